@@ -1,0 +1,90 @@
+#include "main_window/dir_list_box.h"
+
+#include "main_window/folder_reading.h"
+#include "platform/separator.h"
+
+#include <QDir>
+#include <QStyle>
+
+namespace {
+
+// The folder's full path as the file system spells it, without a closing separator but at a root.
+QString CleanPath(const QString& path)
+{
+    return QDir::toNativeSeparators(QDir(QDir::fromNativeSeparators(path)).absolutePath());
+}
+
+// The path's folders from its root down to itself.
+QStringList Ancestry(const QString& path)
+{
+    QStringList chain;
+    QDir dir(QDir::fromNativeSeparators(path));
+    chain.prepend(QDir::toNativeSeparators(dir.absolutePath()));
+    while (!dir.isRoot() && dir.cdUp())
+        chain.prepend(QDir::toNativeSeparators(dir.absolutePath()));
+    return chain;
+}
+
+}  // namespace
+
+DirListBox::DirListBox(QWidget* parent) : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
+    setIndentation(10);
+    connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+        const QString target = item->data(0, Qt::UserRole).toString();
+        if (target == path_)
+            return;
+        const QString reason = setPath(target);
+        if (!reason.isEmpty())
+            emit ReadFailed(target, reason);
+    });
+}
+
+QString DirListBox::setPath(const QString& path)
+{
+    const QString clean = CleanPath(path);
+    const QString reason = Show(clean);
+    if (reason.isEmpty() && clean != path_) {
+        path_ = clean;
+        emit Change();
+    }
+    return reason;
+}
+
+void DirListBox::restorePath(const QString& path)
+{
+    if (Show(CleanPath(path)).isEmpty())
+        path_ = CleanPath(path);
+}
+
+QString DirListBox::Show(const QString& path)
+{
+    const FolderListing subfolders = ReadSubfolders(path);
+    if (!subfolders.ok())
+        return subfolders.error;
+
+    clear();
+    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    QTreeWidgetItem* parent = invisibleRootItem();
+    QTreeWidgetItem* current = nullptr;
+    for (const QString& folder : Ancestry(path)) {
+        const QString name = QDir(QDir::fromNativeSeparators(folder)).dirName();
+        current = new QTreeWidgetItem(parent, {name.isEmpty() ? folder : name});
+        current->setIcon(0, openIcon);
+        current->setData(0, Qt::UserRole, folder);
+        parent = current;
+    }
+    for (const QString& name : subfolders.names) {
+        auto* item = new QTreeWidgetItem(current, {name});
+        item->setIcon(0, closedIcon);
+        item->setData(0, Qt::UserRole, platform::JoinPath(path, name));
+    }
+    expandAll();
+    setCurrentItem(current);
+    return {};
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The folder list: the path's ancestors, then the current folder's subfolders, one a line and
+// indented. A double click or Enter opens a line's folder. Change follows every change of Path.
+
+#include <QTreeWidget>
+
+class DirListBox : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit DirListBox(QWidget* parent = nullptr);
+
+    QString Path() const { return path_; }
+    // Reads path and shows it; gives why it could not be read, and then nothing changes.
+    QString setPath(const QString& path);
+    // As setPath, without Change: for putting the list back after a folder could not be read.
+    void restorePath(const QString& path);
+
+signals:
+    void Change();
+    // The user opened a folder that could not be read.
+    void ReadFailed(const QString& path, const QString& reason);
+
+private:
+    QString Show(const QString& path);
+
+    QString path_;
+};

@@ -1,0 +1,82 @@
+#include "main_window/file_list_box.h"
+
+#include "main_window/folder_reading.h"
+#include "main_window/key_codes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QStringListModel>
+
+FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(new QStringListModel(this))
+{
+    setModel(model_);
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(SingleSelection);
+    // Folders of tens of thousands of files: one row height for all keeps listing cheap.
+    setUniformItemSizes(true);
+}
+
+QString FileListBox::List(const QString& path, const QString& pattern)
+{
+    const FolderListing files = ReadFiles(path, FilePattern(pattern));
+    if (!files.ok())
+        return files.error;
+    path_ = path;
+    pattern_ = pattern;
+    model_->setStringList(files.names);
+    return {};
+}
+
+QString FileListBox::setPath(const QString& path)
+{
+    return List(QDir::toNativeSeparators(QDir(QDir::fromNativeSeparators(path)).absolutePath()),
+                pattern_);
+}
+
+QString FileListBox::setPattern(const QString& pattern)
+{
+    if (path_.isEmpty()) {
+        pattern_ = pattern;
+        return {};
+    }
+    return List(path_, pattern);
+}
+
+QString FileListBox::Refresh() { return setPattern(pattern_); }
+
+QString FileListBox::FileName() const
+{
+    const QModelIndexList chosen = selectionModel()->selectedIndexes();
+    return chosen.isEmpty() ? QString() : chosen.first().data().toString();
+}
+
+void FileListBox::setFileName(const QString& name)
+{
+    const QFileInfo info(name);
+    if (name.contains(QDir::separator()) || name.contains(u'/')) {
+        setPath(info.absolutePath());
+    }
+    const int row = int(model_->stringList().indexOf(info.fileName()));
+    if (row < 0) {
+        clearSelection();
+        return;
+    }
+    const QModelIndex index = model_->index(row);
+    setCurrentIndex(index);
+    scrollTo(index);
+}
+
+int FileListBox::ListCount() const { return model_->rowCount(); }
+
+void FileListBox::keyPressEvent(QKeyEvent* event)
+{
+    emit KeyDown(KeyCodeOf(event), ShiftOf(event->modifiers()));
+    QListView::keyPressEvent(event);
+}
+
+void FileListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QListView::mouseDoubleClickEvent(event);
+    emit DblClick();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The file list: the files of Path whose names match Pattern, sorted by name. FileName is the
+// chosen file's name, empty when none is chosen. Setting Path or Pattern lists the folder anew.
+
+#include "main_window/file_pattern.h"
+
+#include <QListView>
+
+class QStringListModel;
+
+class FileListBox : public QListView {
+    Q_OBJECT
+public:
+    explicit FileListBox(QWidget* parent = nullptr);
+
+    QString Path() const { return path_; }
+    // Lists path; gives why it could not be read, and then the list stays as it was.
+    QString setPath(const QString& path);
+    QString Pattern() const { return pattern_; }
+    QString setPattern(const QString& pattern);
+    // Lists the folder anew under the pattern.
+    QString Refresh();
+    QString FileName() const;
+    // Chooses the file of that name; a name with a folder in front moves the list there first.
+    void setFileName(const QString& name);
+    int ListCount() const;
+
+signals:
+    // Key codes as the window's handlers take them: 13 Enter, 112 F1, 113 F2.
+    void KeyDown(int keyCode, int shift);
+    void DblClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QString List(const QString& path, const QString& pattern);
+
+    QStringListModel* model_;
+    QString path_;
+    QString pattern_ = QStringLiteral("*.*");
+};

@@ -1,0 +1,98 @@
+#include "main_window/folder_reading.h"
+
+#include "main_window/file_pattern.h"
+
+#include <QFile>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path NativePath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return fs::path(path.toStdWString());
+#else
+    return fs::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+QString NameOf(const fs::directory_entry& entry)
+{
+#ifdef Q_OS_WIN
+    return QString::fromStdWString(entry.path().filename().native());
+#else
+    const fs::path name = entry.path().filename();
+    return QFile::decodeName(QByteArray::fromRawData(name.native().data(),
+                                                     qsizetype(name.native().size())));
+#endif
+}
+
+QString Reason(const std::error_code& error)
+{
+    if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
+        return QStringLiteral("アクセスが拒否されました。");
+    if (error == std::errc::no_such_file_or_directory)
+        return QStringLiteral("見つかりません。");
+    if (error == std::errc::not_a_directory)
+        return QStringLiteral("フォルダではありません。");
+#ifdef ENOMEDIUM
+    if (error.value() == ENOMEDIUM && error.category() == std::generic_category())
+        return QStringLiteral("デバイスの準備ができていません。");
+#endif
+    return QString::fromLocal8Bit(error.message());
+}
+
+// Reads folder and keeps the names of the entries that want takes.
+template <typename Want>
+FolderListing Read(const QString& folder, Want want)
+{
+    FolderListing listing;
+    std::error_code error;
+    fs::directory_iterator it(NativePath(folder), error);
+    if (error) {
+        listing.error = Reason(error);
+        return listing;
+    }
+    // Sorting on a case-folded key made once per name beats folding inside every comparison.
+    std::vector<std::pair<QString, QString>> keyed;
+    for (const fs::directory_iterator end; it != end; it.increment(error)) {
+        if (error) {
+            listing.error = Reason(error);
+            return listing;
+        }
+        QString name = NameOf(*it);
+        if (name.startsWith(u'.') || !want(*it, name))
+            continue;
+        keyed.emplace_back(name.toCaseFolded(), std::move(name));
+    }
+    std::sort(keyed.begin(), keyed.end());
+    listing.names.reserve(qsizetype(keyed.size()));
+    for (auto& [key, name] : keyed)
+        listing.names.append(std::move(name));
+    return listing;
+}
+
+}  // namespace
+
+FolderListing ReadSubfolders(const QString& folder)
+{
+    return Read(folder, [](const fs::directory_entry& entry, const QString&) {
+        std::error_code error;
+        return entry.is_directory(error);
+    });
+}
+
+FolderListing ReadFiles(const QString& folder, const FilePattern& pattern)
+{
+    return Read(folder, [&pattern](const fs::directory_entry& entry, const QString& name) {
+        // The pattern first: it is cheap, and a type check may cost a stat.
+        std::error_code error;
+        return pattern.Matches(name) && !entry.is_directory(error);
+    });
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The main window: toolbar, file pane, browser view and status line, with one handler for each
+// event it handles.
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+
+class BrowserView;
+class DesktopServices;
+class DirListBox;
+class DriveListBox;
+class FileListBox;
+class QLabel;
+class QToolButton;
+
+class Main : public QWidget {
+    Q_OBJECT
+public:
+    Main(BrowserView& brow, DesktopServices& desktop, QWidget* parent = nullptr);
+    ~Main() override;
+
+    static QString ProductText() { return QStringLiteral("Sorvane v1.1a"); }
+
+    // The layout's constants, in pixels.
+    static constexpr int kToolbarHeight = 33;
+    static constexpr int kBrowserTopWithPane = 160;
+    static constexpr int kStatusRoom = 16;
+
+    // Controls, by the names the handlers use.
+    QWidget* const picTool;
+    QWidget* const picFile;
+    DriveListBox* const Drive1;
+    DirListBox* const Dir1;
+    FileListBox* const File1;
+    BrowserView& Brow;
+    QLabel* const Label1;
+    const std::array<QToolButton*, 5> cmdOpen;
+    QToolButton* const cmdProp;
+    QToolButton* const cmdEtc1;
+    const std::array<QToolButton*, 3> cmdBrowse;
+    QToolButton* const chkFileWin;
+
+public slots:
+    void Form_Resize();
+    void chkFileWin_Click();
+    void Form_KeyDown(int KeyCode, int Shift);
+    void Drive1_Change();
+    void Dir1_Change();
+    void File1_KeyDown(int KeyCode, int Shift);
+    void File1_DblClick();
+    void cmdBrowse_Click(int Index);
+    void cmdEtc_Click(int Index);
+    void cmdProp_Click();
+    void Brow_TitleChange(const QString& Text);
+    void Brow_StatusTextChange(const QString& Text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ReportUnreadable(const QString& kind, const QString& path, const QString& reason);
+
+    DesktopServices& desktop_;
+    // Key preview sees a key once, at the widget it was sent to, not again on its way up.
+    const QEvent* lastKeyEvent_ = nullptr;
+    QPointer<QWidget> lastKeyReceiver_;
+};

@@ -1,0 +1,75 @@
+#pragma once
+// The desktop's services as the windows use them. Windows take an implementation by injection:
+// the program hands them QtDesktopServices, the tests a fake that records messages and answers
+// dialogs.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+// A file system the drive list offers: its mount point (a drive's root on Windows) and label.
+struct DriveInfo {
+    QString root;
+    QString label;
+};
+
+class DesktopServices {
+public:
+    // Message box styles.
+    static constexpr int kPlain = 0;
+    static constexpr int kInformation = 64;
+    static constexpr int kRightToLeft = 1048576;
+    static constexpr int kInformationRightToLeft = kInformation + kRightToLeft;
+    // FindFile selectors and attribute bits.
+    static constexpr int kFiles = 0;
+    static constexpr int kFilesAndFolders = 16;
+    static constexpr int kReadOnly = 1;
+    static constexpr int kHidden = 2;
+    static constexpr int kFolder = 16;
+    // The help viewer's command that opens a help file at its contents.
+    static constexpr int kHelpContents = 3;
+
+    static QString ApplicationTitle() { return QStringLiteral("Sorvane v1.1a"); }
+
+    virtual ~DesktopServices() = default;
+
+    // A modal box with an OK button; an empty title shows the application title.
+    virtual void ShowMessage(const QString& prompt, int style, const QString& title = {}) = 0;
+    // The text typed; empty when cancelled.
+    virtual QString AskText(const QString& prompt, const QString& title) = 0;
+    virtual void Beep() = 0;
+
+    // The name of the entry found at path, or empty text; an empty path finds none.
+    virtual QString FindFile(const QString& path, int selector) = 0;
+    // Nothing when there is no such entry.
+    virtual std::optional<int> GetAttributes(const QString& path) = 0;
+    virtual std::optional<qint64> FileLength(const QString& path) = 0;
+    virtual std::optional<QDateTime> FileModified(const QString& path) = 0;
+    virtual QString CurrentDirectory() = 0;
+    // The program's arguments as one text, empty when there are none.
+    virtual QString CommandLine() = 0;
+    // The folder of the program file.
+    virtual QString AppDirectory() = 0;
+    // The file systems a user can browse, the root first.
+    virtual std::vector<DriveInfo> Drives() = 0;
+
+    // Starts program on its own, never through a shell; false when it could not be started.
+    virtual bool StartProgram(const QString& program, const QStringList& arguments) = 0;
+    // Opens file with the desktop's handler for its type, started in directory.
+    virtual bool ShellExecute(QWidget* owner, const QString& file, const QString& directory) = 0;
+    // The short form of path; the path itself where the desktop has no short names, empty
+    // text when path names nothing.
+    virtual QString GetShortPathName(const QString& path) = 0;
+    virtual bool WinHelp(QWidget* owner, const QString& helpFile, int command, int data) = 0;
+
+    // The help-file path that start-up sets and the help action reads.
+    QString HelpFile() const { return helpFile_; }
+    void setHelpFile(const QString& path) { helpFile_ = path; }
+
+private:
+    QString helpFile_;
+};

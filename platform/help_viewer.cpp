@@ -1,0 +1,37 @@
+#include "platform/help_viewer.h"
+
+#include "platform/desktop_services.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window), text_(new QTextBrowser(this))
+{
+    setWindowTitle(QStringLiteral("Sorvane ヘルプ"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(text_);
+    text_->setOpenExternalLinks(true);
+    resize(640, 560);
+}
+
+bool HelpViewer::ShowContents(const QString& helpFile)
+{
+    const QFileInfo info(helpFile);
+    if (!info.isFile() || !info.isReadable()) {
+        QMessageBox::warning(parentWidget(), DesktopServices::ApplicationTitle(),
+                             QStringLiteral("ヘルプファイル %1 を開けません。").arg(helpFile));
+        return false;
+    }
+    // The file's name ends in .hlp; say what it holds, or the browser shows it as plain text.
+    text_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()), QTextDocument::HtmlResource);
+    text_->reload();
+    text_->scrollToAnchor(QStringLiteral("contents"));
+    show();
+    raise();
+    activateWindow();
+    return true;
+}

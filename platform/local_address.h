@@ -1,0 +1,17 @@
+#pragma once
+// Between the addresses the windows speak, "file:///" followed by a local path spelled as the
+// file system spells it, and the URLs a browser engine needs, where such a path must be encoded.
+
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+inline constexpr QLatin1String kFileScheme("file:///");
+
+// The URL that loads exactly the file an address names; nothing when the address is not
+// "file:///" and an existing local file or folder.
+std::optional<QUrl> UrlOfAddress(const QString& address);
+
+// "file:///" and the fully decoded local path for a local file; other addresses as the URL
+// spells them.
+QString LocationOf(const QUrl& url);

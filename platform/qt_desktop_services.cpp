@@ -1,0 +1,148 @@
+#include "platform/qt_desktop_services.h"
+
+#include "platform/help_viewer.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSet>
+#include <QStorageInfo>
+
+QtDesktopServices::QtDesktopServices(QString commandLine) : commandLine_(std::move(commandLine)) {}
+
+QtDesktopServices::~QtDesktopServices() { delete helpViewer_; }
+
+void QtDesktopServices::ShowMessage(const QString& prompt, int style, const QString& title)
+{
+    const bool information = (style & kInformation) != 0;
+    QMessageBox box(information ? QMessageBox::Information : QMessageBox::NoIcon,
+                    title.isEmpty() ? ApplicationTitle() : title,
+                    QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    if (style & kRightToLeft)
+        box.setLayoutDirection(Qt::RightToLeft);
+    box.exec();
+}
+
+QString QtDesktopServices::AskText(const QString& prompt, const QString& title)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt,
+                                               QLineEdit::Normal, QString(), &ok);
+    return ok ? text : QString();
+}
+
+void QtDesktopServices::Beep() { QApplication::beep(); }
+
+QString QtDesktopServices::FindFile(const QString& path, int selector)
+{
+    if (path.isEmpty())
+        return {};
+    const QFileInfo info(path);
+    if (!info.exists() || (info.isDir() && selector != kFilesAndFolders))
+        return {};
+    return info.fileName();
+}
+
+std::optional<int> QtDesktopServices::GetAttributes(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return std::nullopt;
+    int attributes = 0;
+    if (info.isDir())
+        attributes |= kFolder;
+    // The owner's write bit, not isWritable(): that answers for the current user, and root may
+    // write anything.
+    if (!(info.permissions() & QFileDevice::WriteOwner))
+        attributes |= kReadOnly;
+    if (info.fileName().startsWith(u'.'))
+        attributes |= kHidden;
+    return attributes;
+}
+
+std::optional<qint64> QtDesktopServices::FileLength(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        return std::nullopt;
+    return info.size();
+}
+
+std::optional<QDateTime> QtDesktopServices::FileModified(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return std::nullopt;
+    return info.lastModified();
+}
+
+QString QtDesktopServices::CurrentDirectory() { return QDir::toNativeSeparators(QDir::currentPath()); }
+
+QString QtDesktopServices::CommandLine() { return commandLine_; }
+
+QString QtDesktopServices::AppDirectory()
+{
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+}
+
+std::vector<DriveInfo> QtDesktopServices::Drives()
+{
+    // File systems a user has no reason to browse: the kernel's views and memory-backed scratch.
+    static const QSet<QByteArray> kPseudo = {
+        "proc",    "sysfs",    "cgroup",     "cgroup2",   "tmpfs",      "devtmpfs", "devpts",
+        "mqueue",  "debugfs",  "tracefs",    "securityfs", "pstore",    "bpf",      "autofs",
+        "configfs", "fusectl", "hugetlbfs",  "binfmt_misc", "nsfs",     "ramfs",    "efivarfs",
+        "rpc_pipefs", "selinuxfs", "squashfs"};
+    std::vector<DriveInfo> drives;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid() || !volume.isReady() || kPseudo.contains(volume.fileSystemType()))
+            continue;
+        const QString root = volume.rootPath();
+        // Containers bind single files such as /etc/hosts; only folders can be browsed.
+        if (!QFileInfo(root).isDir())
+            continue;
+        DriveInfo drive{QDir::toNativeSeparators(root), volume.name()};
+        if (volume.isRoot())
+            drives.insert(drives.begin(), drive);
+        else
+            drives.push_back(drive);
+    }
+    return drives;
+}
+
+bool QtDesktopServices::StartProgram(const QString& program, const QStringList& arguments)
+{
+    return QProcess::startDetached(program, arguments);
+}
+
+bool QtDesktopServices::ShellExecute(QWidget*, const QString& file, const QString& directory)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // xdg-open is the desktop's own "open"; starting it directly lets the handler inherit the
+    // page's folder as its working folder.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {file}, directory);
+#else
+    Q_UNUSED(directory);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+#endif
+}
+
+QString QtDesktopServices::GetShortPathName(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
+}
+
+bool QtDesktopServices::WinHelp(QWidget* owner, const QString& helpFile, int command, int)
+{
+    if (command != kHelpContents)
+        return false;
+    if (!helpViewer_)
+        helpViewer_ = new HelpViewer(owner);
+    return helpViewer_->ShowContents(helpFile);
+}

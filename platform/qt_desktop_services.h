@@ -1,0 +1,35 @@
+#pragma once
+// The desktop services on Qt, for Linux and the other desktops Qt runs on.
+
+#include "platform/desktop_services.h"
+
+#include <QPointer>
+
+class HelpViewer;
+
+class QtDesktopServices : public DesktopServices {
+public:
+    // commandLine: the program's arguments joined by single blanks.
+    explicit QtDesktopServices(QString commandLine = {});
+    ~QtDesktopServices() override;
+
+    void ShowMessage(const QString& prompt, int style, const QString& title = {}) override;
+    QString AskText(const QString& prompt, const QString& title) override;
+    void Beep() override;
+    QString FindFile(const QString& path, int selector) override;
+    std::optional<int> GetAttributes(const QString& path) override;
+    std::optional<qint64> FileLength(const QString& path) override;
+    std::optional<QDateTime> FileModified(const QString& path) override;
+    QString CurrentDirectory() override;
+    QString CommandLine() override;
+    QString AppDirectory() override;
+    std::vector<DriveInfo> Drives() override;
+    bool StartProgram(const QString& program, const QStringList& arguments) override;
+    bool ShellExecute(QWidget* owner, const QString& file, const QString& directory) override;
+    QString GetShortPathName(const QString& path) override;
+    bool WinHelp(QWidget* owner, const QString& helpFile, int command, int data) override;
+
+private:
+    QString commandLine_;
+    QPointer<HelpViewer> helpViewer_;
+};

@@ -1,0 +1,73 @@
+#include "platform/web_browser_view.h"
+
+#include "platform/local_address.h"
+
+#include <QWebEngineHistory>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace {
+
+QString LoadingText(const QUrl& url)
+{
+    return QStringLiteral("%1 を開いています...").arg(LocationOf(url));
+}
+
+}  // namespace
+
+WebBrowserView::WebBrowserView(QObject* parent) : BrowserView(parent), view_(new QWebEngineView)
+{
+    // Pages and notes without a declared charset are mostly Japanese, many in legacy encodings;
+    // the engine's guess needs to know that, or it reads them as Chinese or as Latin text.
+    QWebEngineSettings* settings = view_->settings();
+    settings->setDefaultTextEncoding(QStringLiteral("Shift_JIS"));
+
+    connect(view_, &QWebEngineView::titleChanged, this, &BrowserView::TitleChange);
+    connect(view_->page(), &QWebEnginePage::linkHovered, this,
+            [this](const QString& url) { emit StatusTextChange(url); });
+    connect(view_, &QWebEngineView::loadStarted, this,
+            [this] { emit StatusTextChange(LoadingText(view_->url())); });
+    connect(view_, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        emit StatusTextChange(ok ? QStringLiteral("完了")
+                                 : QStringLiteral("ページを表示できませんでした"));
+    });
+}
+
+WebBrowserView::~WebBrowserView() { delete view_; }
+
+QWidget* WebBrowserView::Widget() const { return view_; }
+
+bool WebBrowserView::Navigate(const QString& address)
+{
+    const std::optional<QUrl> url = UrlOfAddress(address);
+    if (!url)
+        return false;
+    view_->setUrl(*url);
+    return true;
+}
+
+bool WebBrowserView::GoBack()
+{
+    if (!view_->history()->canGoBack())
+        return false;
+    view_->back();
+    return true;
+}
+
+bool WebBrowserView::GoForward()
+{
+    if (!view_->history()->canGoForward())
+        return false;
+    view_->forward();
+    return true;
+}
+
+bool WebBrowserView::Refresh()
+{
+    if (view_->url().isEmpty())
+        return false;
+    view_->reload();
+    return true;
+}
+
+QString WebBrowserView::LocationURL() const { return LocationOf(view_->url()); }

@@ -1,0 +1,25 @@
+#pragma once
+// The browser view on Qt WebEngine.
+
+#include "platform/browser_view.h"
+
+class QWebEngineView;
+
+class WebBrowserView : public BrowserView {
+    Q_OBJECT
+public:
+    explicit WebBrowserView(QObject* parent = nullptr);
+    ~WebBrowserView() override;
+
+    QWidget* Widget() const override;
+    bool Navigate(const QString& address) override;
+    bool GoBack() override;
+    bool GoForward() override;
+    bool Refresh() override;
+    QString LocationURL() const override;
+
+    QWebEngineView* Engine() const { return view_; }
+
+private:
+    QWebEngineView* view_;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// A browser view that records what the window asks of it and keeps a history of its own.
+
+#include "platform/browser_view.h"
+
+#include <QStringList>
+#include <QWidget>
+
+class FakeBrowserView : public BrowserView {
+public:
+    QWidget* Widget() const override { return widget_; }
+
+    bool Navigate(const QString& address) override
+    {
+        navigated << address;
+        if (failNavigate)
+            return false;
+        history_ = history_.mid(0, current_ + 1);
+        history_ << address;
+        current_ = int(history_.size()) - 1;
+        return true;
+    }
+    bool GoBack() override { return Step(-1, QStringLiteral("GoBack")); }
+    bool GoForward() override { return Step(+1, QStringLiteral("GoForward")); }
+    bool Refresh() override
+    {
+        calls << QStringLiteral("Refresh");
+        return current_ >= 0;
+    }
+    QString LocationURL() const override { return current_ < 0 ? QString() : history_[current_]; }
+
+    QStringList navigated;
+    QStringList calls;
+    bool failNavigate = false;
+
+private:
+    bool Step(int by, const QString& name)
+    {
+        calls << name;
+        const int target = current_ + by;
+        if (current_ < 0 || target < 0 || target >= history_.size())
+            return false;
+        current_ = target;
+        return true;
+    }
+
+    QWidget* widget_ = new QWidget;  // the window it is placed in takes it over
+    QStringList history_;
+    int current_ = -1;
+};

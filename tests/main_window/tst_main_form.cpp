@@ -1,0 +1,418 @@
+// The main window run for real against a fake browser view and fake desktop services.
+
+#include "fake_browser_view.h"
+#include "fake_desktop_services.h"
+#include "main_window/dir_list_box.h"
+#include "main_window/drive_list_box.h"
+#include "main_window/file_list_box.h"
+#include "main_window/main_form.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+void Touch(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+// A window on a folder of a few files, shown on the offscreen platform.
+struct Env {
+    explicit Env(const QString& folder, std::vector<DriveInfo> drives = {{QStringLiteral("/"), {}}})
+    {
+        desktop.currentDirectory = folder;
+        desktop.drives = std::move(drives);
+        desktop.setHelpFile(QStringLiteral("/opt/sorvane/sorvy.hlp"));
+        main = std::make_unique<Main>(brow, desktop);
+        main->show();
+    }
+    FakeBrowserView brow;
+    FakeDesktopServices desktop;
+    std::unique_ptr<Main> main;
+};
+
+QStringList Listed(const FileListBox* list)
+{
+    QStringList names;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        names << list->model()->index(row, 0).data().toString();
+    return names;
+}
+
+void Choose(FileListBox* list, const QString& name)
+{
+    list->setFileName(name);
+    QCOMPARE(list->FileName(), name);
+}
+
+}  // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        for (const char* name : {"a.htm", "B.HTML", "c.txt", "d.css", ".hidden.htm",
+                                 "名前 #1.htm", "noext"})
+            Touch(dir_->filePath(QString::fromUtf8(name)));
+        QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("sub")));
+        QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral(".dotdir")));
+    }
+
+    void designedAtStart()
+    {
+        Env env(dir_->path());
+        Main& w = *env.main;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Sorvane v1.1a"));
+        QVERIFY(!w.windowIcon().isNull());
+        QCOMPARE(w.chkFileWin->isChecked(), true);
+        QVERIFY(w.cmdOpen[0]->isHidden());
+        QCOMPARE(w.cmdOpen[1]->toolTip(), QStringLiteral("HTMLエディタで開く"));
+        QCOMPARE(w.cmdEtc1->toolTip(), QStringLiteral("ヘルプ（F1）"));
+        QCOMPARE(w.chkFileWin->toolTip(), QStringLiteral("ファイルウインドウ表示"));
+        QCOMPARE(w.cmdBrowse[2]->geometry(), QRect(208, 2, 25, 25));
+        QCOMPARE(w.chkFileWin->geometry(), QRect(288, 2, 25, 25));
+        QCOMPARE(w.Dir1->geometry(), QRect(0, 0, 233, 104));
+        QCOMPARE(w.Drive1->geometry(), QRect(0, 104, 233, 20));
+        QCOMPARE(w.File1->geometry(), QRect(240, 0, 241, 126));
+        QCOMPARE(w.File1->Pattern(), QStringLiteral("*.htm;*.html;*.txt"));
+        QVERIFY(env.brow.Visible());
+        QVERIFY(w.Label1->text().isEmpty());
+    }
+
+    void listsStartAtCurrentFolder()
+    {
+        Env env(dir_->path());
+        QCOMPARE(env.main->Drive1->Drive(), QStringLiteral("/"));
+        QCOMPARE(env.main->Dir1->Path(), dir_->path());
+        QCOMPARE(env.main->File1->Path(), dir_->path());
+        // Sorted with case ignored; dot-files and other types left out.
+        QCOMPARE(Listed(env.main->File1),
+                 (QStringList{QStringLiteral("a.htm"), QStringLiteral("B.HTML"),
+                              QStringLiteral("c.txt"), QString::fromUtf8("名前 #1.htm")}));
+        // The folder list: its ancestors, then its subfolders, dot-folders left out.
+        QTreeWidgetItem* current = env.main->Dir1->currentItem();
+        QVERIFY(current);
+        QCOMPARE(current->data(0, Qt::UserRole).toString(), dir_->path());
+        QCOMPARE(current->childCount(), 1);
+        QCOMPARE(current->child(0)->text(0), QStringLiteral("sub"));
+        QVERIFY(env.main->File1->FileName().isEmpty());
+        QVERIFY(env.desktop.messages.empty());
+    }
+
+    void folderListOpensActivatedFolder()
+    {
+        Env env(dir_->path());
+        QTreeWidgetItem* sub = env.main->Dir1->currentItem()->child(0);
+        emit env.main->Dir1->itemActivated(sub, 0);
+        QCOMPARE(env.main->Dir1->Path(), dir_->filePath(QStringLiteral("sub")));
+        QCOMPARE(env.main->File1->Path(), dir_->filePath(QStringLiteral("sub")));
+        QCOMPARE(env.main->File1->ListCount(), 0);
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<bool>("paneShown");
+        QTest::addColumn<QSize>("client");
+        QTest::addColumn<QRect>("view");
+        QTest::addColumn<int>("statusTop");
+
+        QTest::newRow("pane shown") << true << QSize(800, 600) << QRect(0, 160, 800, 424) << 584;
+        QTest::newRow("pane hidden") << false << QSize(800, 600) << QRect(0, 33, 800, 551) << 584;
+        QTest::newRow("designed size") << true << QSize(488, 363) << QRect(0, 160, 488, 187) << 347;
+        QTest::newRow("just tall enough") << true << QSize(300, 176) << QRect(0, 160, 300, 0) << 160;
+        QTest::newRow("too low with pane") << true << QSize(300, 120) << QRect(0, 160, 300, 0) << 104;
+        QTest::newRow("too low without pane") << false << QSize(300, 40) << QRect(0, 33, 300, 0) << 24;
+    }
+
+    void layout()
+    {
+        QFETCH(bool, paneShown);
+        QFETCH(QSize, client);
+        QFETCH(QRect, view);
+        QFETCH(int, statusTop);
+        Env env(dir_->path());
+        Main& w = *env.main;
+        w.chkFileWin->setChecked(paneShown);
+        w.resize(client);
+        QCOMPARE(env.brow.Widget()->geometry(), view);
+        QCOMPARE(w.picFile->isHidden(), !paneShown);
+        QCOMPARE(w.Label1->geometry(), QRect(0, statusTop, client.width(), 17));
+        QCOMPARE(w.picTool->geometry(), QRect(0, 0, client.width(), 33));
+        QCOMPARE(w.picFile->width(), client.width());
+    }
+
+    void minimizedKeepsLayoutUntilRestored()
+    {
+        Env env(dir_->path());
+        Main& w = *env.main;
+        w.resize(640, 480);
+        const QRect before = env.brow.Widget()->geometry();
+        w.setWindowState(Qt::WindowMinimized);
+        w.resize(300, 200);
+        QCOMPARE(env.brow.Widget()->geometry(), before);
+        w.setWindowState(Qt::WindowNoState);
+        QCOMPARE(env.brow.Widget()->geometry(), QRect(0, 160, 300, 24));
+    }
+
+    void f2AndToggleDoTheSame()
+    {
+        Env env(dir_->path());
+        Main& w = *env.main;
+        w.resize(640, 480);
+        w.Form_KeyDown(113, 0);
+        QCOMPARE(w.chkFileWin->isChecked(), false);
+        QVERIFY(w.picFile->isHidden());
+        QCOMPARE(env.brow.Widget()->geometry(), QRect(0, 33, 640, 431));
+        w.Form_KeyDown(113, 1);  // the shift state plays no part
+        QCOMPARE(w.chkFileWin->isChecked(), true);
+        QVERIFY(!w.picFile->isHidden());
+        QCOMPARE(env.brow.Widget()->geometry(), QRect(0, 160, 640, 304));
+        // A click on the toggle, then F2, cancel each other out too.
+        QTest::mouseClick(w.chkFileWin, Qt::LeftButton);
+        QVERIFY(w.picFile->isHidden());
+        w.Form_KeyDown(113, 0);
+        QVERIFY(!w.picFile->isHidden());
+        QCOMPARE(env.brow.Widget()->geometry(), QRect(0, 160, 640, 304));
+    }
+
+    void keysReachTheWindowOnceFromAnyControl_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("file list") << QStringLiteral("File1");
+        QTest::newRow("folder list") << QStringLiteral("Dir1");
+        QTest::newRow("drive list") << QStringLiteral("Drive1");
+        QTest::newRow("toolbar button") << QStringLiteral("cmdProp");
+        QTest::newRow("browser view") << QStringLiteral("Brow");
+    }
+
+    void keysReachTheWindowOnceFromAnyControl()
+    {
+        QFETCH(QString, control);
+        Env env(dir_->path());
+        Main& w = *env.main;
+        QWidget* target = control == u"File1"    ? static_cast<QWidget*>(w.File1)
+                          : control == u"Dir1"   ? static_cast<QWidget*>(w.Dir1)
+                          : control == u"Drive1" ? static_cast<QWidget*>(w.Drive1)
+                          : control == u"Brow"   ? env.brow.Widget()
+                                                 : static_cast<QWidget*>(w.cmdProp);
+        w.activateWindow();
+        target->setFocusPolicy(Qt::StrongFocus);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_F1);
+        QCOMPARE(env.desktop.help,
+                 QStringList{QStringLiteral("/opt/sorvane/sorvy.hlp|3|1")});
+        QTest::keyClick(target, Qt::Key_F2);
+        QCOMPARE(w.chkFileWin->isChecked(), false);
+        QTest::keyClick(target, Qt::Key_F2);
+        QCOMPARE(w.chkFileWin->isChecked(), true);
+        QCOMPARE(env.desktop.help.size(), 1);
+    }
+
+    void helpButton()
+    {
+        Env env(dir_->path());
+        QTest::mouseClick(env.main->cmdEtc1, Qt::LeftButton);
+        QCOMPARE(env.desktop.help, QStringList{QStringLiteral("/opt/sorvane/sorvy.hlp|3|1")});
+    }
+
+    void enterShowsChosenFile_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("shown");
+
+        QTest::newRow("Enter") << "a.htm" << int(Qt::Key_Return) << 0 << true;
+        QTest::newRow("keypad Enter") << "c.txt" << int(Qt::Key_Enter) << 0 << true;
+        QTest::newRow("Shift+Enter") << "a.htm" << int(Qt::Key_Return) << int(Qt::ShiftModifier)
+                                     << true;
+        QTest::newRow("Ctrl+Enter") << "a.htm" << int(Qt::Key_Return) << int(Qt::ControlModifier)
+                                    << true;
+        QTest::newRow("blank, Japanese and #") << QString::fromUtf8("名前 #1.htm")
+                                               << int(Qt::Key_Return) << 0 << true;
+        QTest::newRow("no file chosen") << "" << int(Qt::Key_Return) << 0 << false;
+        QTest::newRow("another key") << "a.htm" << int(Qt::Key_Space) << 0 << false;
+    }
+
+    void enterShowsChosenFile()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, shown);
+        Env env(dir_->path());
+        if (!chosen.isEmpty())
+            Choose(env.main->File1, chosen);
+        QTest::keyClick(env.main->File1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        const QStringList expected = shown
+            ? QStringList{QStringLiteral("file:///") + dir_->path() + u'/' + chosen}
+            : QStringList{};
+        QCOMPARE(env.brow.navigated, expected);
+        QVERIFY(env.brow.Visible());
+    }
+
+    void doubleClickShowsChosenFile()
+    {
+        Env env(dir_->path());
+        env.main->File1_DblClick();
+        QVERIFY(env.brow.navigated.isEmpty());
+        Choose(env.main->File1, QStringLiteral("B.HTML"));
+        const QRect row = env.main->File1->visualRect(env.main->File1->currentIndex());
+        QTest::mouseDClick(env.main->File1->viewport(), Qt::LeftButton, {}, row.center());
+        QCOMPARE(env.brow.navigated.value(0),
+                 QStringLiteral("file:///") + dir_->path() + QStringLiteral("/B.HTML"));
+    }
+
+    void failedNavigateHidesViewUntilNextGoodOne()
+    {
+        Env env(dir_->path());
+        Choose(env.main->File1, QStringLiteral("a.htm"));
+        env.brow.failNavigate = true;
+        env.main->File1_KeyDown(13, 0);
+        QVERIFY(!env.brow.Visible());
+        env.main->cmdBrowse_Click(2);
+        QVERIFY(!env.brow.Visible());
+        env.brow.failNavigate = false;
+        env.main->File1_KeyDown(13, 0);
+        QVERIFY(env.brow.Visible());
+        QVERIFY(env.desktop.messages.empty());
+    }
+
+    void joinAtDriveRoot()
+    {
+        // The root already ends with its separator: the address gets no second one.
+        QTemporaryFile atRoot(QStringLiteral("/sorvane_root_XXXXXX.htm"));
+        if (!atRoot.open())
+            QSKIP("the root folder cannot be written here");
+        const QString name = QFileInfo(atRoot.fileName()).fileName();
+        Env env(QStringLiteral("/"));
+        QCOMPARE(env.main->File1->Path(), QStringLiteral("/"));
+        Choose(env.main->File1, name);
+        env.main->File1_KeyDown(13, 0);
+        QCOMPARE(env.brow.navigated, QStringList{QStringLiteral("file:////") + name});
+    }
+
+    void historyButtonsIgnoreFailures()
+    {
+        Env env(dir_->path());
+        for (int index : {0, 1, 2, 3, -1})
+            env.main->cmdBrowse_Click(index);
+        QCOMPARE(env.brow.calls, (QStringList{QStringLiteral("GoBack"), QStringLiteral("GoForward"),
+                                              QStringLiteral("Refresh")}));
+        QVERIFY(env.brow.Visible());
+        QVERIFY(env.desktop.messages.empty());
+
+        Choose(env.main->File1, QStringLiteral("a.htm"));
+        env.main->File1_KeyDown(13, 0);
+        Choose(env.main->File1, QStringLiteral("c.txt"));
+        env.main->File1_KeyDown(13, 0);
+        QTest::mouseClick(env.main->cmdBrowse[0], Qt::LeftButton);
+        QVERIFY(env.brow.LocationURL().endsWith(QStringLiteral("/a.htm")));
+        QTest::mouseClick(env.main->cmdBrowse[1], Qt::LeftButton);
+        QVERIFY(env.brow.LocationURL().endsWith(QStringLiteral("/c.txt")));
+    }
+
+    void captionAndStatusLine_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("title") << QString::fromUtf8("ようこそ")
+                               << QString::fromUtf8("ようこそ - [Sorvane v1.1a]");
+        QTest::newRow("empty title") << QString() << QStringLiteral(" - [Sorvane v1.1a]");
+    }
+
+    void captionAndStatusLine()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, caption);
+        Env env(dir_->path());
+        emit env.brow.TitleChange(title);
+        QCOMPARE(env.main->windowTitle(), caption);
+        emit env.brow.StatusTextChange(QStringLiteral("file:///x y.htm"));
+        QCOMPARE(env.main->Label1->text(), QStringLiteral("file:///x y.htm"));
+        emit env.brow.StatusTextChange(QString());
+        QVERIFY(env.main->Label1->text().isEmpty());
+    }
+
+    void unreadableDriveGoesBack()
+    {
+        const QString missing = dir_->filePath(QStringLiteral("gone"));
+        Env env(dir_->path(), {{QStringLiteral("/"), {}}, {missing, QStringLiteral("USB")}});
+        env.main->Drive1->setCurrentIndex(1);
+        QCOMPARE(env.desktop.messages.size(), size_t(1));
+        const RecordedMessage& message = env.desktop.messages.front();
+        QVERIFY2(message.prompt.contains(missing), qPrintable(message.prompt));
+        QVERIFY(message.prompt.contains(QStringLiteral("見つかりません")));
+        QCOMPARE(message.style, 0);
+        QCOMPARE(env.main->Drive1->Drive(), QStringLiteral("/"));
+        QCOMPARE(env.main->Dir1->Path(), dir_->path());
+        QCOMPARE(env.main->File1->Path(), dir_->path());
+        QCOMPARE(env.main->File1->ListCount(), 4);
+    }
+
+    void unreadableFolderLeavesListsWhereTheyWere_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("removed after listing") << QStringLiteral("removed");
+        QTest::newRow("replaced by a file") << QStringLiteral("file");
+        QTest::newRow("no access") << QStringLiteral("chmod");
+    }
+
+    void unreadableFolderLeavesListsWhereTheyWere()
+    {
+        QFETCH(QString, how);
+        if (how == u"chmod" && geteuid() == 0)
+            QSKIP("root reads every folder");
+        Env env(dir_->path());
+        QTreeWidgetItem* sub = env.main->Dir1->currentItem()->child(0);
+        const QString subPath = dir_->filePath(QStringLiteral("sub"));
+        if (how == u"chmod") {
+            QVERIFY(QFile::setPermissions(subPath, {}));
+        } else {
+            QVERIFY(QDir(subPath).removeRecursively());
+            if (how == u"file")
+                Touch(subPath);
+        }
+        emit env.main->Dir1->itemActivated(sub, 0);
+        QFile::setPermissions(subPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(env.desktop.messages.size(), size_t(1));
+        QVERIFY(env.desktop.messages.front().prompt.contains(subPath));
+        QCOMPARE(env.main->Dir1->Path(), dir_->path());
+        QCOMPARE(env.main->File1->Path(), dir_->path());
+        // The window goes on working.
+        Choose(env.main->File1, QStringLiteral("a.htm"));
+        env.main->File1_KeyDown(13, 0);
+        QCOMPARE(env.brow.navigated.size(), 1);
+    }
+
+    void patternChangeListsAnew()
+    {
+        Env env(dir_->path());
+        env.main->File1->setPattern(QStringLiteral("*.CSS;*."));
+        QCOMPARE(Listed(env.main->File1), (QStringList{QStringLiteral("d.css"), QStringLiteral("noext")}));
+        Touch(dir_->filePath(QStringLiteral("e.css")));
+        env.main->File1->Refresh();
+        QCOMPARE(env.main->File1->ListCount(), 3);
+    }
+
+private:
+    // A fresh folder for every test: some of them spoil it.
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+QTEST_MAIN(TestMainForm)
+#include "tst_main_form.moc"

@@ -1,0 +1,165 @@
+// The desktop services' file-system queries and the addresses handed to the browser engine.
+
+#include "platform/local_address.h"
+#include "platform/qt_desktop_services.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestDesktopServices : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        QFile file(dir_->filePath(QStringLiteral("a b.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("12345"), qint64(5));
+        file.close();
+        QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("folder")));
+        QFile dot(dir_->filePath(QStringLiteral(".dot")));
+        QVERIFY(dot.open(QIODevice::WriteOnly));
+    }
+
+    void findFile_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<int>("selector");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("file, files only") << "a b.txt" << 0 << "a b.txt";
+        QTest::newRow("file, files and folders") << "a b.txt" << 16 << "a b.txt";
+        QTest::newRow("folder, files only") << "folder" << 0 << "";
+        QTest::newRow("folder, files and folders") << "folder" << 16 << "folder";
+        QTest::newRow("nothing there") << "missing.txt" << 16 << "";
+    }
+
+    void findFile()
+    {
+        QFETCH(QString, relative);
+        QFETCH(int, selector);
+        QFETCH(QString, found);
+        QtDesktopServices desktop;
+        QCOMPARE(desktop.FindFile(dir_->filePath(relative), selector), found);
+        QCOMPARE(desktop.FindFile(QString(), 16), QString());
+    }
+
+    void attributes()
+    {
+        QtDesktopServices desktop;
+        QCOMPARE(desktop.GetAttributes(dir_->filePath(QStringLiteral("folder"))), std::optional(16));
+        QCOMPARE(desktop.GetAttributes(dir_->filePath(QStringLiteral("a b.txt"))), std::optional(0));
+        QCOMPARE(desktop.GetAttributes(dir_->filePath(QStringLiteral(".dot"))), std::optional(2));
+        QVERIFY(QFile::setPermissions(dir_->filePath(QStringLiteral("a b.txt")), QFile::ReadOwner));
+        QCOMPARE(desktop.GetAttributes(dir_->filePath(QStringLiteral("a b.txt"))), std::optional(1));
+        QCOMPARE(desktop.GetAttributes(dir_->filePath(QStringLiteral("none"))), std::nullopt);
+    }
+
+    void lengthDateAndShortName()
+    {
+        QtDesktopServices desktop;
+        const QString file = dir_->filePath(QStringLiteral("a b.txt"));
+        const QString missing = dir_->filePath(QStringLiteral("none"));
+        QCOMPARE(desktop.FileLength(file), std::optional<qint64>(5));
+        QCOMPARE(desktop.FileLength(missing), std::nullopt);
+        QVERIFY(desktop.FileModified(file).has_value());
+        QCOMPARE(desktop.FileModified(missing), std::nullopt);
+        QCOMPARE(desktop.GetShortPathName(file), file);
+        QCOMPARE(desktop.GetShortPathName(missing), QString());
+    }
+
+    void programFolderAndCommandLine()
+    {
+        QtDesktopServices desktop(QStringLiteral("/home/u/my notes/a.htm"));
+        QCOMPARE(desktop.CommandLine(), QStringLiteral("/home/u/my notes/a.htm"));
+        QCOMPARE(desktop.AppDirectory(), QCoreApplication::applicationDirPath());
+        QCOMPARE(desktop.CurrentDirectory(), QDir::currentPath());
+    }
+
+    void drives()
+    {
+        QtDesktopServices desktop;
+        const std::vector<DriveInfo> drives = desktop.Drives();
+        QVERIFY(!drives.empty());
+        QCOMPARE(drives.front().root, QStringLiteral("/"));
+        for (const DriveInfo& drive : drives) {
+            QVERIFY2(!drive.root.startsWith(QStringLiteral("/proc")), qPrintable(drive.root));
+            QVERIFY2(!drive.root.startsWith(QStringLiteral("/sys")), qPrintable(drive.root));
+            QVERIFY2(QFileInfo(drive.root).isDir(), qPrintable(drive.root));
+        }
+    }
+
+    void startProgramTakesArgumentsApart()
+    {
+        // Blanks and shell signs in an argument reach the program as they are.
+        QtDesktopServices desktop;
+        const QString out = dir_->filePath(QStringLiteral("out.txt"));
+        const QString argument = QStringLiteral("a b; echo x > %1.bad").arg(out);
+        QVERIFY(desktop.StartProgram(QStringLiteral("/bin/sh"),
+                                     {QStringLiteral("-c"), QStringLiteral("printf '%s' \"$1\" > \"$2\""),
+                                      QStringLiteral("sh"), argument, out}));
+        QTRY_VERIFY(QFileInfo(out).size() > 0);
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), argument);
+        QVERIFY(!QFileInfo::exists(out + QStringLiteral(".bad")));
+        QVERIFY(!desktop.StartProgram(dir_->filePath(QStringLiteral("no-such-program")), {}));
+    }
+
+    void addresses_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "a.htm";
+        QTest::newRow("blank") << "a b.htm";
+        QTest::newRow("hash") << "a#1.htm";
+        QTest::newRow("question mark") << "a?.htm";
+        QTest::newRow("percent") << "100%20.htm";
+        QTest::newRow("Japanese") << QString::fromUtf8("日本語 #メモ.htm");
+    }
+
+    void addresses()
+    {
+        // The engine loads exactly the named file, and the location gives the path back.
+        QFETCH(QString, name);
+        const QString path = dir_->filePath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const std::optional<QUrl> url = UrlOfAddress(QStringLiteral("file:///") + path);
+        QVERIFY(url.has_value());
+        QVERIFY(url->isValid());
+        QCOMPARE(url->toLocalFile(), path);
+        QCOMPARE(LocationOf(*url), QStringLiteral("file:///") + path);
+    }
+
+    void addressesThatCannotBeShown_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("missing file") << "file:////nowhere/none.htm";
+        QTest::newRow("relative path") << "file:///a b.txt";
+        QTest::newRow("not a local address") << "http://example.org/";
+        QTest::newRow("empty") << "";
+    }
+
+    void addressesThatCannotBeShown()
+    {
+        QFETCH(QString, address);
+        QVERIFY(!UrlOfAddress(address).has_value());
+    }
+
+    void remoteLocationKeptAsReported()
+    {
+        QCOMPARE(LocationOf(QUrl(QStringLiteral("http://example.org/a%20b.htm"))),
+                 QStringLiteral("http://example.org/a%20b.htm"));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+QTEST_MAIN(TestDesktopServices)
+#include "tst_desktop_services.moc"
