@@ -18,5 +18,5 @@ QString LocationOf(const QUrl& url)
 {
     if (url.isLocalFile())
         return kFileScheme + url.toLocalFile();
-    return url.toString();
+    return url.toString(QUrl::FullyEncoded);
 }

@@ -2,8 +2,8 @@
 
 #include "platform/local_address.h"
 
+#include <QLocale>
 #include <QWebEngineHistory>
-#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
@@ -15,12 +15,22 @@ QString LoadingText(const QUrl& url)
 
 }  // namespace
 
-WebBrowserView::WebBrowserView(QObject* parent) : BrowserView(parent), view_(new QWebEngineView)
+namespace {
+
+// Pages and notes without a declared charset are mostly Japanese, many in legacy encodings. The
+// engine guesses their encoding with its interface language as the hint, and takes that language
+// from the default locale when it starts: left to the desktop's, an EUC-JP note comes out as
+// Chinese. This program's interface is Japanese, so its engine is too.
+QWebEngineView* JapaneseEngineView()
 {
-    // Pages and notes without a declared charset are mostly Japanese, many in legacy encodings;
-    // the engine's guess needs to know that, or it reads them as Chinese or as Latin text.
-    QWebEngineSettings* settings = view_->settings();
-    settings->setDefaultTextEncoding(QStringLiteral("Shift_JIS"));
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    return new QWebEngineView;
+}
+
+}  // namespace
+
+WebBrowserView::WebBrowserView(QObject* parent) : BrowserView(parent), view_(JapaneseEngineView())
+{
 
     connect(view_, &QWebEngineView::titleChanged, this, &BrowserView::TitleChange);
     connect(view_->page(), &QWebEnginePage::linkHovered, this,

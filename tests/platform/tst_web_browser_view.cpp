@@ -1,4 +1,157 @@
+// The real browser view on the web engine, under a real X server.
+
+#include "fake_desktop_services.h"
+#include "main_window/file_list_box.h"
+#include "main_window/main_form.h"
+#include "platform/web_browser_view.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTest>
-class TestWebBrowserView : public QObject { Q_OBJECT };
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+QByteArray Encoded(const char* encoding, const QString& text)
+{
+    QStringEncoder encoder(encoding);
+    QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        qFatal("fixture text does not fit %s", encoding);
+    return bytes;
+}
+
+void BodyText(QWebEngineView* view, QString* text)
+{
+    bool done = false;
+    view->page()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
+                                [&](const QVariant& result) {
+                                    *text = result.toString();
+                                    done = true;
+                                });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+}
+
+}  // namespace
+
+class TestWebBrowserView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsChosenFileAndGivesItsPathBack()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString name = QString::fromUtf8("会議 メモ #1.htm");
+        Write(dir.filePath(name), QString::fromUtf8("<html><head><meta charset=\"utf-8\"><title>"
+                                                    "会議のメモ</title></head><body>本文</body></html>")
+                                      .toUtf8());
+        Write(dir.filePath(QStringLiteral("second.htm")),
+              QByteArrayLiteral("<html><head><title>second</title></head><body>2</body></html>"));
+
+        FakeDesktopServices desktop;
+        desktop.currentDirectory = dir.path();
+        WebBrowserView brow;
+        Main window(brow, desktop);
+        window.show();
+        QSignalSpy titles(&brow, &BrowserView::TitleChange);
+        QSignalSpy statuses(&brow, &BrowserView::StatusTextChange);
+
+        window.File1->setFileName(name);
+        QCOMPARE(window.File1->FileName(), name);
+        window.File1_KeyDown(13, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(),
+                                  QString::fromUtf8("会議のメモ - [Sorvane v1.1a]"), 30000);
+        QCOMPARE(brow.LocationURL(), QStringLiteral("file:///") + dir.filePath(name));
+        QVERIFY(brow.Visible());
+        QTRY_COMPARE_WITH_TIMEOUT(window.Label1->text(), QStringLiteral("完了"), 10000);
+        QVERIFY(!statuses.isEmpty());
+
+        // History: a second page, back to the first, forward again.
+        window.File1->setFileName(QStringLiteral("second.htm"));
+        window.File1_KeyDown(13, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QStringLiteral("second - [Sorvane v1.1a]"),
+                                  30000);
+        window.cmdBrowse_Click(0);
+        QTRY_COMPARE_WITH_TIMEOUT(brow.LocationURL(), QStringLiteral("file:///") + dir.filePath(name),
+                                  30000);
+        window.cmdBrowse_Click(1);
+        QTRY_COMPARE_WITH_TIMEOUT(brow.LocationURL(),
+                                  QStringLiteral("file:///") + dir.filePath(QStringLiteral("second.htm")),
+                                  30000);
+        QVERIFY(!brow.GoForward());
+        QVERIFY(desktop.messages.empty());
+    }
+
+    void failsAtOnceForAMissingFile()
+    {
+        WebBrowserView brow;
+        QVERIFY(!brow.Navigate(QStringLiteral("file:////no/such/page.htm")));
+        QVERIFY(!brow.GoBack());
+        QVERIFY(!brow.GoForward());
+        QVERIFY(!brow.Refresh());
+        QCOMPARE(brow.LocationURL(), QString());
+    }
+
+    void japaneseTextWithoutDeclaredCharset_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+
+        const QString note = QString::fromUtf8(
+            "日本語のメモです。表示、ソフト、能力、予定表のように二バイト目が円記号になる字もあります。");
+        const QString page = QString::fromUtf8("<html><head><title>メモ</title></head><body><p>%1</p></body></html>");
+        const QString shortNote = QString::fromUtf8("買い物メモ");
+        QTest::newRow("Shift_JIS text") << "sjis.txt" << Encoded("Shift_JIS", note) << note;
+        QTest::newRow("Shift_JIS page") << "sjis.htm" << Encoded("Shift_JIS", page.arg(note)) << note;
+        QTest::newRow("short Shift_JIS text")
+            << "sjis_short.txt" << Encoded("Shift_JIS", shortNote) << shortNote;
+        const QString tiny = QString::fromUtf8("予定");
+        QTest::newRow("two-letter Shift_JIS text") << "sjis_tiny.txt" << Encoded("Shift_JIS", tiny) << tiny;
+        QTest::newRow("two-letter EUC-JP text") << "euc_tiny.txt" << Encoded("EUC-JP", tiny) << tiny;
+        QTest::newRow("EUC-JP text") << "euc.txt" << Encoded("EUC-JP", note) << note;
+        QTest::newRow("EUC-JP page") << "euc.htm" << Encoded("EUC-JP", page.arg(note)) << note;
+        QTest::newRow("short EUC-JP text")
+            << "euc_short.txt" << Encoded("EUC-JP", shortNote) << shortNote;
+        QTest::newRow("UTF-8 text") << "utf8.txt" << note.toUtf8() << note;
+        QTest::newRow("short UTF-8 text") << "utf8_short.txt" << shortNote.toUtf8() << shortNote;
+        QTest::newRow("UTF-8 text with byte-order mark")
+            << "utf8_bom.txt" << QByteArray("\xEF\xBB\xBF") + note.toUtf8() << note;
+    }
+
+    void japaneseTextWithoutDeclaredCharset()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Write(dir.filePath(name), bytes);
+
+        WebBrowserView brow;
+        brow.Widget()->resize(800, 600);
+        brow.Widget()->show();
+        QSignalSpy loaded(brow.Engine(), &QWebEngineView::loadFinished);
+        QVERIFY(brow.Navigate(QStringLiteral("file:///") + dir.filePath(name)));
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+        QCOMPARE(loaded.first().first().toBool(), true);
+        QString shown;
+        BodyText(brow.Engine(), &shown);
+        QVERIFY2(shown.contains(expected), qPrintable(shown));
+    }
+};
+
 QTEST_MAIN(TestWebBrowserView)
 #include "tst_web_browser_view.moc"
