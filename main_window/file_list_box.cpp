@@ -17,13 +17,12 @@ FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(new QStrin
     setUniformItemSizes(true);
 }
 
-QString FileListBox::List(const QString& path, const QString& pattern)
+QString FileListBox::List(const QString& path, const FilePattern& filter)
 {
-    const FolderListing files = ReadFiles(path, FilePattern(pattern));
+    const FolderListing files = ReadFiles(path, filter);
     if (!files.ok())
         return files.error;
     path_ = path;
-    pattern_ = pattern;
     model_->setStringList(files.names);
     return {};
 }
@@ -31,19 +30,17 @@ QString FileListBox::List(const QString& path, const QString& pattern)
 QString FileListBox::setPath(const QString& path)
 {
     return List(QDir::toNativeSeparators(QDir(QDir::fromNativeSeparators(path)).absolutePath()),
-                pattern_);
+                filter_);
 }
 
 QString FileListBox::setPattern(const QString& pattern)
 {
-    if (path_.isEmpty()) {
-        pattern_ = pattern;
-        return {};
-    }
-    return List(path_, pattern);
+    pattern_ = pattern;
+    filter_ = FilePattern(pattern);
+    return Refresh();
 }
 
-QString FileListBox::Refresh() { return setPattern(pattern_); }
+QString FileListBox::Refresh() { return path_.isEmpty() ? QString() : List(path_, filter_); }
 
 QString FileListBox::FileName() const
 {

@@ -35,9 +35,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    QString List(const QString& path, const QString& pattern);
+    QString List(const QString& path, const FilePattern& filter);
 
     QStringListModel* model_;
     QString path_;
     QString pattern_ = QStringLiteral("*.*");
+    // The pattern taken apart once, for every listing until the pattern changes.
+    FilePattern filter_{pattern_};
 };

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Sorvane and runs every test headless.
+set -euo pipefail
+cd "$(dirname "$0")"
+. setup/packages.sh
+
+sorvane_install_packages
+sorvane_build
+cd build
+ctest --output-on-failure

@@ -1,0 +1,104 @@
+// What the folder and file lists read from a folder.
+
+#include "main_window/file_pattern.h"
+#include "main_window/folder_reading.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+
+namespace {
+
+void Touch(const QString& path)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+}
+
+}  // namespace
+
+class TestFolderReading : public QObject {
+    Q_OBJECT
+
+private slots:
+    void filesSortedByNameWithCaseIgnored()
+    {
+        // Enough names, sharing long beginnings and differing in case, to sort in several passes.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QStringList names{QStringLiteral("a.txt"), QStringLiteral("A.TXT"), QStringLiteral("a.txt.txt"),
+                          QStringLiteral("B.txt"), QStringLiteral("b0.txt"), QStringLiteral("_.txt"),
+                          QStringLiteral("Zeta.txt"), QString::fromUtf8("日本語.txt"),
+                          QString::fromUtf8("にほんご.txt"), QString::fromUtf8("Äpfel.txt")};
+        for (int i = 0; i < 300; i += 7)
+            names << QStringLiteral("page%1.txt").arg(i, 6, 10, QChar(u'0'))
+                  << QStringLiteral("Page%1.TXT").arg(i * 3, 4, 10, QChar(u'0'))
+                  << QStringLiteral("page%1").arg(i) + QStringLiteral(".txt");
+        // Equal but for case, more of them than one pass sorts directly.
+        for (int variant = 0; variant < 32; ++variant) {
+            QString name = QStringLiteral("abcde.txt");
+            for (int letter = 0; letter < 5; ++letter)
+                if (variant & (1 << letter))
+                    name[letter] = name[letter].toUpper();
+            names << name;
+        }
+        names.removeDuplicates();
+        for (const QString& name : names)
+            Touch(dir.filePath(name));
+
+        QStringList expected = names;
+        std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+            const QString foldedA = a.toCaseFolded(), foldedB = b.toCaseFolded();
+            return foldedA != foldedB ? foldedA < foldedB : a < b;
+        });
+        const FolderListing listing = ReadFiles(dir.path(), FilePattern(QStringLiteral("*.txt")));
+        QVERIFY(listing.ok());
+        QCOMPARE(listing.names, expected);
+        QCOMPARE(listing.names.first(), QStringLiteral("_.txt"));
+        QCOMPARE(listing.names.mid(1, 3),
+                 (QStringList{QStringLiteral("A.TXT"), QStringLiteral("a.txt"), QStringLiteral("a.txt.txt")}));
+    }
+
+    void dotNamesAndFoldersLeftOut()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Touch(dir.filePath(QStringLiteral("shown.htm")));
+        Touch(dir.filePath(QStringLiteral(".hidden.htm")));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.htm")));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".config")));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Sub")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("shown.htm")), dir.filePath(QStringLiteral("link.htm"))));
+
+        const FolderListing files = ReadFiles(dir.path(), FilePattern(QStringLiteral("*.htm")));
+        QCOMPARE(files.names, (QStringList{QStringLiteral("link.htm"), QStringLiteral("shown.htm")}));
+        const FolderListing folders = ReadSubfolders(dir.path());
+        QCOMPARE(folders.names, (QStringList{QStringLiteral("folder.htm"), QStringLiteral("Sub")}));
+    }
+
+    void unreadableFolder_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "missing" << QString::fromUtf8("見つかりません。");
+        QTest::newRow("a file") << "file.txt" << QString::fromUtf8("フォルダではありません。");
+    }
+
+    void unreadableFolder()
+    {
+        QFETCH(QString, relative);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Touch(dir.filePath(QStringLiteral("file.txt")));
+        const FolderListing files = ReadFiles(dir.filePath(relative), FilePattern(QStringLiteral("*.*")));
+        QCOMPARE(files.error, reason);
+        QVERIFY(files.names.isEmpty());
+        QCOMPARE(ReadSubfolders(dir.filePath(relative)).error, reason);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFolderReading)
+#include "tst_folder_reading.moc"
