@@ -34,6 +34,8 @@ DirListBox::DirListBox(QWidget* parent) : QTreeWidget(parent)
     setItemsExpandable(false);
     setExpandsOnDoubleClick(false);
     setIndentation(10);
+    // A list, not a tree: nothing here folds, so no branch marks.
+    setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
     connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
         const QString target = item->data(0, Qt::UserRole).toString();
         if (target == path_)

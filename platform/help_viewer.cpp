@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -29,7 +30,8 @@ bool HelpViewer::ShowContents(const QString& helpFile)
     // The file's name ends in .hlp; say what it holds, or the browser shows it as plain text.
     text_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()), QTextDocument::HtmlResource);
     text_->reload();
-    text_->scrollToAnchor(QStringLiteral("contents"));
+    // The contents stand at the top of the file.
+    text_->verticalScrollBar()->setValue(text_->verticalScrollBar()->minimum());
     show();
     raise();
     activateWindow();

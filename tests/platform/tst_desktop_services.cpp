@@ -7,7 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QMessageBox>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
 
 class TestDesktopServices : public QObject {
     Q_OBJECT
@@ -157,7 +161,49 @@ private slots:
                  QStringLiteral("http://example.org/a%20b.htm"));
     }
 
+    void helpViewerOpensAtContents()
+    {
+        QtDesktopServices desktop;
+        QVERIFY(desktop.WinHelp(nullptr, QStringLiteral(SORVANE_HELP_FILE), 3, 1));
+        auto* text = FindHelpText();
+        QVERIFY(text);
+        QVERIFY(text->window()->isVisible());
+        QVERIFY(text->toPlainText().startsWith(QString::fromUtf8("Sorvane v1.1a ヘルプ")));
+        QCOMPARE(text->verticalScrollBar()->value(), 0);
+        // Asked again after reading further down, the same window comes back at the contents.
+        QVERIFY(text->verticalScrollBar()->maximum() > 0);
+        text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+        QVERIFY(desktop.WinHelp(nullptr, QStringLiteral(SORVANE_HELP_FILE), 3, 1));
+        QCOMPARE(FindHelpTexts().size(), 1);
+        QCOMPARE(text->verticalScrollBar()->value(), 0);
+    }
+
+    void helpViewerReportsMissingFile()
+    {
+        QtDesktopServices desktop;
+        QString reported;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box) {
+                reported = box->text();
+                box->accept();
+            }
+        });
+        const QString missing = dir_->filePath(QStringLiteral("sorvy.hlp"));
+        QVERIFY(!desktop.WinHelp(nullptr, missing, 3, 1));
+        QVERIFY2(reported.contains(missing), qPrintable(reported));
+    }
+
 private:
+    static QList<QTextBrowser*> FindHelpTexts()
+    {
+        QList<QTextBrowser*> found;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            found += top->findChildren<QTextBrowser*>();
+        return found;
+    }
+    static QTextBrowser* FindHelpText() { return FindHelpTexts().value(0); }
+
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
