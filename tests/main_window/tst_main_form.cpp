@@ -78,13 +78,36 @@ private slots:
         Main& w = *env.main;
         QCOMPARE(w.windowTitle(), QStringLiteral("Sorvane v1.1a"));
         QVERIFY(!w.windowIcon().isNull());
-        QCOMPARE(w.chkFileWin->isChecked(), true);
+        QCOMPARE(w.size(), QSize(488, 363));
+        QCOMPARE(w.pos(), QPoint(97, 101));
+        const struct {
+            QToolButton* button;
+            int left;
+            const char* tooltip;
+            QSize picture;
+        } buttons[] = {
+            {w.cmdOpen[1], 8, "HTMLエディタで開く", {24, 22}},
+            {w.cmdOpen[2], 32, "FTPソフトの起動", {16, 16}},
+            {w.cmdOpen[3], 56, "関連づけに応じて開く", {16, 16}},
+            {w.cmdOpen[4], 80, "ファイル情報", {16, 15}},
+            {w.cmdProp, 112, "カスタマイズ", {16, 16}},
+            {w.cmdEtc1, 136, "ヘルプ（F1）", {16, 16}},
+            {w.cmdBrowse[0], 160, "一つ前へ", {16, 15}},
+            {w.cmdBrowse[1], 184, "一つ後ろへ", {16, 15}},
+            {w.cmdBrowse[2], 208, "更新", {16, 15}},
+            {w.chkFileWin, 288, "ファイルウインドウ表示", {16, 16}},
+            {w.cmdOpen[0], 312, "内部エディターで開く", {16, 16}},
+        };
+        for (const auto& b : buttons) {
+            QCOMPARE(b.button->toolTip(), QString::fromUtf8(b.tooltip));
+            QCOMPARE(b.button->geometry(), QRect(b.left, 2, 25, 25));
+            QCOMPARE(b.button->iconSize(), b.picture);
+            QVERIFY(!b.button->icon().isNull());
+            QVERIFY(b.button->text().isEmpty());
+        }
         QVERIFY(w.cmdOpen[0]->isHidden());
-        QCOMPARE(w.cmdOpen[1]->toolTip(), QStringLiteral("HTMLエディタで開く"));
-        QCOMPARE(w.cmdEtc1->toolTip(), QStringLiteral("ヘルプ（F1）"));
-        QCOMPARE(w.chkFileWin->toolTip(), QStringLiteral("ファイルウインドウ表示"));
-        QCOMPARE(w.cmdBrowse[2]->geometry(), QRect(208, 2, 25, 25));
-        QCOMPARE(w.chkFileWin->geometry(), QRect(288, 2, 25, 25));
+        QCOMPARE(w.chkFileWin->isCheckable(), true);
+        QCOMPARE(w.chkFileWin->isChecked(), true);
         QCOMPARE(w.Dir1->geometry(), QRect(0, 0, 233, 104));
         QCOMPARE(w.Drive1->geometry(), QRect(0, 104, 233, 20));
         QCOMPARE(w.File1->geometry(), QRect(240, 0, 241, 126));

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QTemporaryDir>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -159,6 +160,75 @@ private slots:
     {
         QCOMPARE(LocationOf(QUrl(QStringLiteral("http://example.org/a%20b.htm"))),
                  QStringLiteral("http://example.org/a%20b.htm"));
+    }
+
+    void showMessage_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("shownTitle");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("plain, no title") << 0 << "" << int(QMessageBox::NoIcon)
+                                         << "Sorvane v1.1a" << false;
+        QTest::newRow("information") << 64 << QString::fromUtf8("属性異常")
+                                     << int(QMessageBox::Information)
+                                     << QString::fromUtf8("属性異常") << false;
+        QTest::newRow("information, right to left")
+            << 1048640 << QString::fromUtf8("ファイル情報") << int(QMessageBox::Information)
+            << QString::fromUtf8("ファイル情報") << true;
+    }
+
+    void showMessage()
+    {
+        QFETCH(int, style);
+        QFETCH(QString, title);
+        QFETCH(int, icon);
+        QFETCH(QString, shownTitle);
+        QFETCH(bool, rightToLeft);
+        QtDesktopServices desktop;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            seen = true;
+            QCOMPARE(int(box->icon()), icon);
+            QCOMPARE(box->windowTitle(), shownTitle);
+            QCOMPARE(box->layoutDirection() == Qt::RightToLeft, rightToLeft);
+            QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+            // The two lines of a message, as the window writes them, show as two lines.
+            QCOMPARE(box->text(), QString::fromUtf8("設定が異常です。\n再設定をしてください。"));
+            box->accept();
+        });
+        desktop.ShowMessage(QString::fromUtf8("設定が異常です。\r\n再設定をしてください。"), style, title);
+        QVERIFY(seen);
+    }
+
+    void askText_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("typed and accepted") << true << "htm" << "htm";
+        QTest::newRow("cancelled") << false << "htm" << "";
+    }
+
+    void askText()
+    {
+        QFETCH(bool, accept);
+        QFETCH(QString, typed);
+        QFETCH(QString, answer);
+        QtDesktopServices desktop;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QString::fromUtf8("表示拡張子設定"));
+            dialog->setTextValue(typed);
+            accept ? dialog->accept() : dialog->reject();
+        });
+        QCOMPARE(desktop.AskText(QString::fromUtf8("追加する拡張子を入力してください"),
+                                 QString::fromUtf8("表示拡張子設定")),
+                 answer);
     }
 
     void helpViewerOpensAtContents()
