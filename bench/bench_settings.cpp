@@ -4,8 +4,6 @@
 // Usage: bench_settings [path/to/configparser_bench.py]
 // The script defaults to the one beside this source file. Figures are medians in milliseconds.
 
-#include "settings/profile_file.h"
-#include "settings/profile_io.h"
 #include "settings/pub_mod.h"
 
 #include <QCoreApplication>
@@ -67,8 +65,8 @@ int main(int argc, char** argv)
     const QString script = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                     : QFileInfo(QStringLiteral(__FILE__)).dir().filePath("configparser_bench.py");
 
-    std::printf("%8s %10s %10s %10s %12s %12s %12s %9s\n", "entries", "save", "1st save", "load", "configparser",
-                "load/1 stat", "stat floor", "cp/load");
+    std::printf("%8s %11s %11s %10s %10s %12s %9s\n", "entries", "save/load", "save/save", "1st save",
+                "load", "configparser", "cp/load");
     for (const int count : {1, 1000, 32767}) {
         const int repetitions = count < 32767 ? 41 : 15;
         QTemporaryDir dir;
@@ -76,10 +74,17 @@ int main(int argc, char** argv)
 
         PubMod saver(dir.path());
         const QString profile = saver.ProfilePath();
-        const double firstSave = TimeMs([&] {
-            if (!saver.SaveSettings(entries, "/usr/bin/editor", "/usr/bin/ftp", {}).ok())
-                std::fprintf(stderr, "first save failed\n");
-        });
+        std::vector<double> firstSaves;
+        for (int r = 0; r < repetitions; ++r) {
+            QTemporaryDir empty;
+            PubMod creator(empty.path());
+            firstSaves.push_back(TimeMs([&] {
+                if (!creator.SaveSettings(entries, "/usr/bin/editor", "/usr/bin/ftp", {}).ok())
+                    std::fprintf(stderr, "first save failed\n");
+            }));
+        }
+        const double firstSave = Median(firstSaves);
+        saver.SaveSettings(entries, "/usr/bin/editor", "/usr/bin/ftp", {});
         std::vector<double> saves;
         for (int r = 0; r < repetitions; ++r)
             saves.push_back(TimeMs([&] {
@@ -87,8 +92,8 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "save failed\n");
             }));
 
-        // A start-up meets a file written long before; one written this instant is read again by
-        // every ReadIni until file times can tell a later change apart.
+        // A start-up meets a file written long before; one written this instant is read again
+        // until file times can tell a later change apart.
         QThread::msleep(100);
 
         std::vector<double> loads;
@@ -100,35 +105,27 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "load failed\n");
         }
 
-        // What a load would cost with one stamp check for the whole load instead of one per
-        // ReadIni, and what the stamp checks alone cost: the figures for weighing that choice.
-        std::vector<double> oneStatLoads;
+        // The program's own course: the start-up load has read the file, then the dialog saves.
+        std::vector<double> savesAfterLoad;
         for (int r = 0; r < repetitions; ++r) {
-            profile::ProfileFile file;
-            oneStatLoads.push_back(TimeMs([&] {
-                const auto snapshot = file.Current(profile);
-                const int last = profile::ValueIn(*snapshot, u"Extension", u"NumExt", "0").toInt();
-                for (int i = 0; i <= last; ++i)
-                    (void)profile::ValueIn(*snapshot, u"Extension", QStringLiteral("Ext%1").arg(i), "1,txt");
+            PubMod program(dir.path());
+            program.LoadExtList();
+            savesAfterLoad.push_back(TimeMs([&] {
+                if (!program.SaveSettings(entries, "/usr/bin/editor", "/usr/bin/ftp", {}).ok())
+                    std::fprintf(stderr, "save failed\n");
             }));
+            QThread::msleep(30);  // lets the new file settle before the next start-up reads it
         }
-        const QByteArray nativePath = QFile::encodeName(profile);
-        std::vector<double> statFloors;
-        for (int r = 0; r < repetitions; ++r)
-            statFloors.push_back(TimeMs([&] {
-                for (int i = 0; i <= count; ++i)
-                    (void)profile::io::StampOf(nativePath);
-            }));
 
         const auto [pythonMs, pythonEntries] = ConfigParserMs(script, profile, count < 32767 ? 41 : 7);
         if (pythonEntries != count)
             std::fprintf(stderr, "configparser read %d entries\n", pythonEntries);
         const double load = Median(loads);
-        std::printf("%8d %10.3f %10.3f %10.3f %12.3f %12.3f %12.3f %8.1fx\n", count, Median(saves), firstSave, load,
-                    pythonMs, Median(oneStatLoads), Median(statFloors), pythonMs / load);
+        std::printf("%8d %11.3f %11.3f %10.3f %10.3f %12.3f %8.1fx\n", count, Median(savesAfterLoad),
+                    Median(saves), firstSave, load, pythonMs, pythonMs / load);
     }
-    std::printf("\nsave: median over an existing file; 1st save: creating it; load: LoadExtList in a fresh PubMod.\n"
-                "load/1 stat: the same reads with one stamp check per load (not what the program does);\n"
-                "stat floor: one stamp check per ReadIni of a load, nothing else.\n");
+    std::printf("\nsave/load: SaveSettings right after a start-up's LoadExtList; save/save: right after another\n"
+                "save, so the file it just wrote is read and parsed again; 1st save: creating the file;\n"
+                "load: LoadExtList in a fresh PubMod; configparser: the same load in Python, same file.\n");
     return 0;
 }

@@ -1,0 +1,519 @@
+#include "settings/profile_file.h"
+
+#include "settings/profile_io.h"
+
+#include <QFile>
+#include <QHash>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace profile {
+
+namespace detail {
+
+enum class Encoding { Utf8, Cp932 };
+
+// A section or key name; names match regardless of letter case, as the desktop's service has it.
+struct Name {
+    QStringView text;
+};
+
+bool operator==(Name a, Name b) noexcept
+{
+    // Simple case folding keeps every character's length, so names of unequal length differ.
+    if (a.text.size() != b.text.size())
+        return false;
+    const char16_t* x = a.text.utf16();
+    const char16_t* y = b.text.utf16();
+    for (qsizetype i = 0; i < a.text.size(); ++i) {
+        char16_t p = x[i];
+        char16_t q = y[i];
+        if (p >= 0x80 || q >= 0x80)  // leave the rest to Qt's folding
+            return a.text.sliced(i).compare(b.text.sliced(i), Qt::CaseInsensitive) == 0;
+        if (p >= u'A' && p <= u'Z')
+            p += 0x20;
+        if (q >= u'A' && q <= u'Z')
+            q += 0x20;
+        if (p != q)
+            return false;
+    }
+    return true;
+}
+
+// Folds as the comparison above does, so that names equal to it hash alike.
+size_t qHash(Name name, size_t seed) noexcept
+{
+    size_t h = seed ^ size_t(0x9e3779b97f4a7c15ULL);
+    const char16_t* s = name.text.utf16();
+    const qsizetype size = name.text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = s[i];
+        if (c < 0x80) {
+            if (c >= u'A' && c <= u'Z')
+                c += 0x20;
+        } else {
+            if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(s[i + 1]))
+                c = QChar::surrogateToUcs4(char16_t(c), s[++i]);
+            c = QChar::toCaseFolded(c);
+        }
+        h = (h ^ c) * size_t(0x100000001b3ULL);
+    }
+    return h;
+}
+
+// One line: its content in bytes [byteBegin, byteEnd), its line end [byteEnd, byteNext), and its
+// content in the decoded text.
+struct Line {
+    qsizetype byteBegin;
+    qsizetype byteEnd;
+    qsizetype byteNext;
+    qsizetype textBegin;
+    qsizetype textEnd;
+};
+
+struct KeyAt {
+    int line;
+    qsizetype valueBegin;
+    qsizetype valueSize;
+};
+
+struct Section {
+    int header;
+    int lastKeyLine;  // -1 while the section has no key line
+    QHash<Name, KeyAt> keys;
+};
+
+struct Parsed {
+    QByteArray bytes;
+    QString text;  // names and values are views into it
+    Encoding encoding = Encoding::Utf8;
+    QByteArray lineEnd;  // for new lines: the file's own, CRLF for a file that has none yet
+    std::vector<Line> lines;
+    std::vector<Section> sections;
+    QHash<Name, int> sectionAt;
+};
+
+}  // namespace detail
+
+struct Snapshot {
+    io::Stamp stamp;
+    bool reliable = true;
+    std::shared_ptr<const detail::Parsed> parsed;
+};
+
+namespace {
+
+using detail::Encoding;
+using detail::Name;
+using detail::Parsed;
+
+// Windows-31J is what the desktop calls code page 932.
+constexpr char kCp932[] = "windows-31j";
+constexpr qsizetype kMaxValueBytes = 254;
+
+// Only blanks and tabs: an ideographic blank (U+3000) is an ordinary character of a Japanese
+// value, and a user who typed it at an end of a value may well have meant it.
+bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
+
+QStringView Trimmed(QStringView s)
+{
+    while (!s.isEmpty() && IsBlank(s.front()))
+        s = s.sliced(1);
+    while (!s.isEmpty() && IsBlank(s.back()))
+        s.chop(1);
+    return s;
+}
+
+QStringView Unquoted(QStringView s)
+{
+    if (s.size() >= 2 && (s.front() == u'"' || s.front() == u'\'') && s.back() == s.front())
+        return s.sliced(1, s.size() - 2);
+    return s;
+}
+
+// At most 254 bytes as the file stores them, and never half a character.
+QString CutToStoredBytes(QStringView s, Encoding encoding)
+{
+    const qsizetype widest = encoding == Encoding::Utf8 ? 3 : 2;  // bytes per UTF-16 unit
+    if (s.size() * widest <= kMaxValueBytes)
+        return s.toString();
+    qsizetype bytes = 0;
+    qsizetype i = 0;
+    while (i < s.size()) {
+        const char16_t c = s[i].unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate();
+        int width;
+        if (encoding == Encoding::Utf8)
+            width = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        else  // CP932: ASCII and half-width katakana take one byte, everything else two
+            width = (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) ? 1 : 2;
+        if (bytes + width > kMaxValueBytes)
+            break;
+        bytes += width;
+        i += pair ? 2 : 1;
+    }
+    return s.first(i).toString();
+}
+
+std::vector<detail::Line> SplitLines(const QByteArray& bytes, QByteArray* firstLineEnd)
+{
+    std::vector<detail::Line> lines;
+    lines.reserve(size_t(bytes.count('\n') + bytes.count('\r') + 1));
+    const char* d = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype pos = 0;
+    while (pos < n) {
+        qsizetype end = pos;
+        while (end < n && d[end] != '\r' && d[end] != '\n')
+            ++end;
+        qsizetype next = end;
+        if (next < n)
+            next += (d[next] == '\r' && next + 1 < n && d[next + 1] == '\n') ? 2 : 1;
+        if (firstLineEnd->isEmpty() && next > end)
+            *firstLineEnd = QByteArray(d + end, next - end);
+        lines.push_back({pos, end, next, 0, 0});
+        pos = next;
+    }
+    return lines;
+}
+
+// The text is decoded before anything is parsed: a CP932 second byte can be "[", "]" or "\".
+// Line ends are safe to find in the bytes, since CR and LF are never part of a character in
+// either encoding.
+void Decode(Parsed* p)
+{
+    const QByteArray& b = p->bytes;
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = utf8.decode(b);
+    if (!utf8.hasError()) {
+        // Valid UTF-8 decodes line for line, so the text's lines follow the bytes' lines.
+        p->encoding = Encoding::Utf8;
+        qsizetype t = 0;
+        for (detail::Line& line : p->lines) {
+            line.textBegin = t;
+            while (t < text.size() && text[t] != u'\r' && text[t] != u'\n')
+                ++t;
+            line.textEnd = t;
+            t += line.byteNext - line.byteEnd;
+        }
+        p->text = std::move(text);
+        return;
+    }
+    // Not UTF-8: a file that this program wrote on its original Japanese desktop. Each line is
+    // decoded alone so that a broken character cannot swallow a line end.
+    p->encoding = Encoding::Cp932;
+    QStringDecoder cp932(kCp932, QStringConverter::Flag::Stateless);
+    qsizetype room = 0;
+    for (const detail::Line& line : p->lines)
+        room += cp932.requiredSpace(line.byteEnd - line.byteBegin) + (line.byteNext - line.byteEnd);
+    text = QString(room, Qt::Uninitialized);
+    QChar* const base = text.data();
+    QChar* out = base;
+    for (detail::Line& line : p->lines) {
+        line.textBegin = out - base;
+        out = cp932.appendToBuffer(out, QByteArrayView(b.constData() + line.byteBegin, line.byteEnd - line.byteBegin));
+        line.textEnd = out - base;
+        for (qsizetype i = line.byteEnd; i < line.byteNext; ++i)
+            *out++ = QLatin1Char(b[i]);
+    }
+    text.truncate(out - base);
+    p->text = std::move(text);
+}
+
+void ParseLines(Parsed* p)
+{
+    const QChar* const text = p->text.constData();
+    int current = -1;  // the section whose keys count; -1 before the first and in a repeated one
+    for (int i = 0; i < int(p->lines.size()); ++i) {
+        const detail::Line& line = p->lines[size_t(i)];
+        QStringView s(text + line.textBegin, line.textEnd - line.textBegin);
+        if (i == 0 && s.startsWith(QChar(0xFEFF)))
+            s = s.sliced(1);
+        s = Trimmed(s);
+        if (s.isEmpty() || s.front() == u';')
+            continue;
+        if (s.front() == u'[') {
+            const qsizetype close = s.indexOf(u']');
+            if (close > 0) {
+                const Name name{Trimmed(s.sliced(1, close - 1))};
+                if (p->sectionAt.contains(name)) {
+                    current = -1;  // only the first of two equal sections is searched
+                } else {
+                    current = int(p->sections.size());
+                    p->sections.push_back({i, -1, {}});
+                    p->sectionAt.insert(name, current);
+                }
+                continue;
+            }
+        }
+        const qsizetype equals = s.indexOf(u'=');
+        if (equals < 0 || current < 0)
+            continue;
+        detail::Section& section = p->sections[size_t(current)];
+        section.lastKeyLine = i;
+        const Name key{Trimmed(s.first(equals))};
+        if (key.text.isEmpty() || section.keys.contains(key))
+            continue;  // of two equal keys the first wins
+        const QStringView value = Unquoted(Trimmed(s.sliced(equals + 1)));
+        section.keys.insert(key, {i, value.constData() - text, value.size()});
+    }
+}
+
+std::shared_ptr<const Parsed> Parse(QByteArray bytes)
+{
+    auto p = std::make_shared<Parsed>();
+    p->bytes = std::move(bytes);
+    p->lines = SplitLines(p->bytes, &p->lineEnd);
+    if (p->lineEnd.isEmpty())
+        p->lineEnd = QByteArrayLiteral("\r\n");  // as the desktop writes its files
+    Decode(p.get());
+    ParseLines(p.get());
+    return p;
+}
+
+const std::shared_ptr<const Snapshot>& MissingFile()
+{
+    static const std::shared_ptr<const Snapshot> missing =
+        std::make_shared<const Snapshot>(Snapshot{{}, true, Parse({})});
+    return missing;
+}
+
+// Why a change cannot be stored in the line format, or empty text when it can.
+QString Unstorable(const Change& c)
+{
+    const auto breaksLine = [](QStringView s) { return s.contains(u'\r') || s.contains(u'\n'); };
+    if (c.section.isEmpty() || Trimmed(c.section).size() != c.section.size() || c.section.contains(u']')
+        || breaksLine(c.section))
+        return QStringLiteral("セクション名 [%1] は使えません").arg(c.section);
+    if (c.key.isEmpty() || Trimmed(c.key).size() != c.key.size() || c.key.contains(u'=')
+        || c.key.startsWith(u';') || c.key.startsWith(u'[') || breaksLine(c.key))
+        return QStringLiteral("キー名 %1 は使えません").arg(c.key);
+    if (breaksLine(c.value))
+        return QStringLiteral("キー %1 の値に改行が含まれています").arg(c.key);
+    return {};
+}
+
+// New keys collected for one section, in order; a key given twice keeps its place.
+struct Added {
+    std::vector<const Change*> changes;
+    QHash<Name, size_t> atKey;
+
+    void Set(const Change& c)
+    {
+        const auto at = atKey.constFind(Name{c.key});
+        if (at != atKey.cend()) {
+            changes[*at] = &c;
+        } else {
+            atKey.insert(Name{c.key}, changes.size());
+            changes.push_back(&c);
+        }
+    }
+};
+
+// What a write does to the file's lines. It points into the changes and the parsed file, so that
+// even a save of every entry builds no text of its own before it encodes.
+struct Plan {
+    std::vector<const Change*> replacing;  // by line; null keeps the line
+    std::vector<Added> addedTo;            // by section of the file
+    std::vector<std::pair<QStringView, Added>> newSections;
+};
+
+Plan MakePlan(const Parsed& p, const std::vector<Change>& changes)
+{
+    Plan plan;
+    plan.replacing.resize(p.lines.size(), nullptr);
+    plan.addedTo.resize(p.sections.size());
+    QHash<Name, size_t> newSectionAt;
+    for (const Change& c : changes) {
+        const auto section = p.sectionAt.constFind(Name{c.section});
+        if (section == p.sectionAt.cend()) {
+            auto at = newSectionAt.constFind(Name{c.section});
+            if (at == newSectionAt.cend()) {
+                at = newSectionAt.insert(Name{c.section}, plan.newSections.size());
+                plan.newSections.push_back({c.section, {}});
+            }
+            plan.newSections[*at].second.Set(c);
+            continue;
+        }
+        const detail::Section& s = p.sections[size_t(*section)];
+        const auto key = s.keys.constFind(Name{c.key});
+        if (key == s.keys.cend())
+            plan.addedTo[size_t(*section)].Set(c);
+        else
+            plan.replacing[size_t(key->line)] = &c;
+    }
+    return plan;
+}
+
+// keepBytes: unchanged lines keep their bytes and new text is encoded as the file is; otherwise
+// the whole file is written anew in UTF-8.
+QByteArray Assemble(const Parsed& p, const Plan& plan, bool keepBytes, bool* unencodable)
+{
+    QStringEncoder encoder = keepBytes && p.encoding == Encoding::Cp932
+        ? QStringEncoder(kCp932, QStringConverter::Flag::Stateless)
+        : QStringEncoder(QStringConverter::Utf8);
+    const char* const bytes = p.bytes.constData();
+
+    const auto lineSize = [](const Change* c) { return (c->key.size() + c->value.size()) * 3 + 3; };
+    qsizetype estimate = p.bytes.size() * (keepBytes ? 1 : 2) + 64;
+    for (const Change* c : plan.replacing)
+        estimate += c ? lineSize(c) : 0;
+    for (const Added& added : plan.addedTo)
+        for (const Change* c : added.changes)
+            estimate += lineSize(c);
+    for (const auto& [name, added] : plan.newSections) {
+        estimate += name.size() * 3 + 4;
+        for (const Change* c : added.changes)
+            estimate += lineSize(c);
+    }
+    QByteArray out;
+    out.reserve(estimate);
+    const auto putText = [&](QStringView text) {
+        const qsizetype old = out.size();
+        out.resize(old + encoder.requiredSpace(text.size()));
+        char* const end = encoder.appendToBuffer(out.data() + old, text);
+        out.truncate(end - out.constData());
+    };
+    const auto putAdded = [&](const Added& added) {
+        for (const Change* c : added.changes) {
+            putText(c->key);
+            out += '=';
+            putText(c->value);
+            out += p.lineEnd;
+        }
+    };
+
+    // New keys go right after the last key line of their section, or after its header.
+    std::vector<int> addedAfterLine(p.lines.size(), -1);
+    for (size_t s = 0; s < p.sections.size(); ++s) {
+        if (plan.addedTo[s].changes.empty())
+            continue;
+        const detail::Section& section = p.sections[s];
+        addedAfterLine[size_t(section.lastKeyLine >= 0 ? section.lastKeyLine : section.header)] = int(s);
+    }
+
+    for (size_t i = 0; i < p.lines.size(); ++i) {
+        const detail::Line& line = p.lines[i];
+        const QStringView text = QStringView(p.text).sliced(line.textBegin, line.textEnd - line.textBegin);
+        if (const Change* c = plan.replacing[i]) {
+            // In place: the line's own spelling of the key, and whatever stands before the "=".
+            putText(text.first(text.indexOf(u'=') + 1));
+            putText(c->value);
+        } else if (keepBytes) {
+            out.append(bytes + line.byteBegin, line.byteEnd - line.byteBegin);
+        } else {
+            putText(text);
+        }
+        const QByteArrayView lineEnd(bytes + line.byteEnd, line.byteNext - line.byteEnd);
+        if (addedAfterLine[i] < 0) {
+            out.append(lineEnd);
+            continue;
+        }
+        out.append(lineEnd.isEmpty() ? QByteArrayView(p.lineEnd) : lineEnd);
+        putAdded(plan.addedTo[size_t(addedAfterLine[i])]);
+    }
+    if (!plan.newSections.empty()) {
+        if (!out.isEmpty() && !out.endsWith('\n') && !out.endsWith('\r'))
+            out += p.lineEnd;
+        for (const auto& [name, added] : plan.newSections) {
+            out += '[';
+            putText(name);
+            out += ']';
+            out += p.lineEnd;
+            putAdded(added);
+        }
+    }
+    *unencodable = encoder.hasError();
+    return out;
+}
+
+QString CannotWrite(const QString& path, const QString& reason)
+{
+    return QStringLiteral("ファイル %1 に書き込めません: %2").arg(path, reason);
+}
+
+}  // namespace
+
+QString ValueIn(const Snapshot& snapshot, QStringView section, QStringView key, const QString& defaultValue)
+{
+    const Parsed& p = *snapshot.parsed;
+    const auto s = p.sectionAt.constFind(Name{section});
+    if (s == p.sectionAt.cend())
+        return CutToStoredBytes(defaultValue, p.encoding);
+    const detail::Section& found = p.sections[size_t(*s)];
+    const auto k = found.keys.constFind(Name{key});
+    if (k == found.keys.cend())
+        return CutToStoredBytes(defaultValue, p.encoding);
+    return CutToStoredBytes(QStringView(p.text).sliced(k->valueBegin, k->valueSize), p.encoding);
+}
+
+const std::shared_ptr<const Snapshot>& ProfileFile::Refresh(const QString& path, WriteResult* failure)
+{
+    if (path != path_) {
+        path_ = path;
+        nativePath_ = QFile::encodeName(path);
+        cache_.reset();
+    }
+    if (cache_ && cache_->reliable && io::StampOf(nativePath_) == cache_->stamp)
+        return cache_;
+
+    io::ReadOutcome read = io::ReadWhole(nativePath_);
+    switch (read.kind) {
+    case io::ReadOutcome::Kind::Missing:
+        cache_ = MissingFile();
+        return cache_;
+    case io::ReadOutcome::Kind::Failed:
+        // Reads as missing, as with the desktop's service; a write must not replace what it
+        // could not read.
+        if (failure)
+            *failure = {read.failure.number,
+                        QStringLiteral("ファイル %1 を読み込めません: %2").arg(path, read.failure.reason)};
+        cache_.reset();
+        return MissingFile();
+    case io::ReadOutcome::Kind::Read:
+        break;
+    }
+    // A reading that the stamp could not vouch for is checked against the bytes, and only a real
+    // change is parsed again.
+    std::shared_ptr<const Parsed> parsed =
+        cache_ && cache_->parsed->bytes == read.bytes ? cache_->parsed : Parse(std::move(read.bytes));
+    cache_ = std::make_shared<const Snapshot>(
+        Snapshot{read.stamp, io::StampIsReliable(read.stamp, read.startedNs), std::move(parsed)});
+    return cache_;
+}
+
+std::shared_ptr<const Snapshot> ProfileFile::Current(const QString& path) { return Refresh(path, nullptr); }
+
+QString ProfileFile::Get(const QString& path, QStringView section, QStringView key, const QString& defaultValue)
+{
+    return ValueIn(*Refresh(path, nullptr), section, key, defaultValue);
+}
+
+WriteResult ProfileFile::Put(const QString& path, const std::vector<Change>& changes)
+{
+    // Error 5, "Invalid procedure call or argument": the line format cannot hold the change.
+    for (const Change& c : changes) {
+        const QString why = Unstorable(c);
+        if (!why.isEmpty())
+            return {5, CannotWrite(path, why)};
+    }
+    WriteResult failure;
+    const std::shared_ptr<const Snapshot> snapshot = Refresh(path, &failure);  // kept past cache_.reset()
+    if (failure.number != 0)
+        return failure;
+    const Parsed& p = *snapshot->parsed;
+    const Plan plan = MakePlan(p, changes);
+    bool unencodable = false;
+    QByteArray bytes = Assemble(p, plan, true, &unencodable);
+    if (unencodable)  // a character CP932 cannot hold: the whole file moves to UTF-8, losing nothing
+        bytes = Assemble(p, plan, false, &unencodable);
+
+    const io::Failure written = io::ReplaceWhole(nativePath_, bytes);
+    if (written.failed())
+        return {written.number, CannotWrite(path, written.reason)};
+    cache_.reset();
+    return {};
+}
+
+}  // namespace profile

@@ -1,0 +1,57 @@
+#pragma once
+// Our reader and writer of the desktop's profile format: "[section]" lines, each followed by its
+// "key=value" lines, in the system's code page. Qt's QSettings speaks another INI dialect (escapes,
+// quoting, a General section) and would corrupt the users' files, so we keep our own.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <memory>
+#include <vector>
+
+namespace profile {
+
+// One key to store.
+struct Change {
+    QString section;
+    QString key;
+    QString value;
+};
+
+// What a write reports: number 0 when the file holds every change.
+struct WriteResult {
+    int number = 0;
+    QString description;
+};
+
+struct Snapshot;  // one reading of the file, never changed once made
+
+class ProfileFile {
+public:
+    // The file at path as it is now. A stamp check tells whether the last reading still holds;
+    // only a changed file is read and parsed again. Unreadable reads as missing.
+    std::shared_ptr<const Snapshot> Current(const QString& path);
+
+    // What the desktop's profile service gives: the value of key in section, or defaultValue when
+    // the file, the section or the key is missing; trimmed of blanks and tabs, one pair of
+    // enclosing quotes removed, and cut to the first 254 bytes in the file's encoding.
+    QString Get(const QString& path, QStringView section, QStringView key, const QString& defaultValue);
+
+    // Stores every change, in order, with one replacement of the whole file. Nothing is written
+    // when a change cannot be stored or the old file cannot be read.
+    WriteResult Put(const QString& path, const std::vector<Change>& changes);
+
+private:
+    // cache_, or the empty reading of a missing file; failure, when given, learns why a file
+    // that is there could not be read.
+    const std::shared_ptr<const Snapshot>& Refresh(const QString& path, WriteResult* failure);
+
+    QString path_;
+    QByteArray nativePath_;
+    std::shared_ptr<const Snapshot> cache_;
+};
+
+// Get's answer from a reading taken earlier.
+QString ValueIn(const Snapshot& snapshot, QStringView section, QStringView key, const QString& defaultValue);
+
+}  // namespace profile

@@ -1,0 +1,231 @@
+#include "settings/profile_io.h"
+
+#include <QRandomGenerator>
+#include <QtGlobal>
+
+#ifndef Q_OS_UNIX
+#error "profile_io.cpp speaks POSIX only; another system needs its own stamp, read and replace."
+#endif
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace profile::io {
+
+namespace {
+
+// The classic runtime error numbers that a save can report.
+constexpr int kDiskFull = 61;
+constexpr int kDeviceIo = 57;
+constexpr int kPermissionDenied = 70;
+constexpr int kPathFileAccess = 75;
+constexpr int kPathNotFound = 76;
+
+enum class Stage { Open, Write, Rename };
+
+Failure FromErrno(int error, Stage stage)
+{
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return {kPermissionDenied, reason};
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return {kDiskFull, reason};
+    case ENOENT:
+    case ENOTDIR:
+        return {stage == Stage::Open ? kPathNotFound : kPathFileAccess, reason};
+    default:
+        // Once the data is on its way, anything else is the device's fault; before that and at
+        // the rename it is about the path (a folder in the way, a name too long, a busy file).
+        return {stage == Stage::Write ? kDeviceIo : kPathFileAccess, reason};
+    }
+}
+
+qint64 Nanoseconds(const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+Stamp StampFrom(const struct stat& st)
+{
+    return {true,
+            quint64(st.st_dev),
+            quint64(st.st_ino),
+            qint64(st.st_size),
+            Nanoseconds(st.st_mtim),
+            Nanoseconds(st.st_ctim)};
+}
+
+qint64 NowNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
+}
+
+bool WriteAll(int fd, QByteArrayView bytes, int* error)
+{
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            *error = errno;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+QByteArray FolderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// Renaming over a symbolic link would replace the link; the user meant the file it points to.
+QByteArray ResolvedTarget(const QByteArray& path)
+{
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char* real = ::realpath(path.constData(), nullptr);
+    if (!real)
+        return path;
+    QByteArray resolved(real);
+    std::free(real);
+    return resolved;
+}
+
+}  // namespace
+
+Stamp StampOf(const QByteArray& nativePath)
+{
+    struct stat st {};
+    if (::stat(nativePath.constData(), &st) != 0)
+        return {};
+    return StampFrom(st);
+}
+
+ReadOutcome ReadWhole(const QByteArray& nativePath)
+{
+    ReadOutcome out;
+    out.startedNs = NowNs();
+    // O_NONBLOCK so that a FIFO in the file's place cannot hang the program.
+    const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return out;
+        out.kind = ReadOutcome::Kind::Failed;
+        out.failure = FromErrno(errno, Stage::Open);
+        return out;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        out.kind = ReadOutcome::Kind::Failed;
+        out.failure = {kPathFileAccess, QString::fromLocal8Bit(std::strerror(error))};
+        return out;
+    }
+    // Taken before reading: if the file changes meanwhile, the next stamp differs and it is read again.
+    out.stamp = StampFrom(st);
+    out.bytes.resize(qsizetype(st.st_size));
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == out.bytes.size())
+            out.bytes.resize(filled + 4096);
+        const ssize_t got = ::read(fd, out.bytes.data() + filled, size_t(out.bytes.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            out.kind = ReadOutcome::Kind::Failed;
+            out.failure = FromErrno(errno, Stage::Write);
+            ::close(fd);
+            out.bytes.clear();
+            return out;
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    ::close(fd);
+    out.bytes.truncate(filled);
+    out.kind = ReadOutcome::Kind::Read;
+    return out;
+}
+
+bool StampIsReliable(const Stamp& stamp, qint64 readStartedNs)
+{
+    if (!stamp.exists)
+        return true;
+    constexpr qint64 kSecond = 1000000000;
+    // Kernel file times lag the clock by one tick at most (10 ms at the slowest common rate); a
+    // file system that stores whole seconds (FAT keeps two) shows times without a fraction.
+    const bool wholeSeconds = stamp.modifiedNs % kSecond == 0 && stamp.changedNs % kSecond == 0;
+    const qint64 margin = wholeSeconds ? 2 * kSecond : 20 * 1000000;
+    return stamp.modifiedNs + margin <= readStartedNs && stamp.changedNs + margin <= readStartedNs;
+}
+
+Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes)
+{
+    const QByteArray target = ResolvedTarget(nativePath);
+    struct stat old {};
+    const bool hadOld = ::stat(target.constData(), &old) == 0;
+
+    int fd = -1;
+    QByteArray temp;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
+        // 0666 lets the umask decide, as for any new file; an old file's mode is copied below.
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return FromErrno(errno, Stage::Open);
+    }
+    if (fd < 0)
+        return FromErrno(EEXIST, Stage::Open);
+    if (hadOld)
+        (void)::fchmod(fd, old.st_mode & 07777);
+
+    int error = 0;
+    bool ok = WriteAll(fd, bytes, &error);
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.constData());
+        return FromErrno(error, Stage::Write);
+    }
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        error = errno;
+        ::unlink(temp.constData());
+        return FromErrno(error, Stage::Rename);
+    }
+    // Makes the rename itself durable. The new file is in place by now, so a folder that cannot be
+    // synced (some file systems refuse) does not turn a good save into a failure.
+    const int folder = ::open(FolderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        (void)::fsync(folder);
+        ::close(folder);
+    }
+    return {};
+}
+
+}  // namespace profile::io

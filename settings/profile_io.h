@@ -1,0 +1,51 @@
+#pragma once
+// The few file-system calls the profile file needs: a cheap identity check, a whole read, and a
+// replacement that leaves either the old file or the new one, never a mix.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace profile::io {
+
+// What tells one state of a file from another without reading it.
+struct Stamp {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+// A failure with its runtime error number and the system's wording of the reason.
+struct Failure {
+    int number = 0;
+    QString reason;
+    bool failed() const { return number != 0; }
+};
+
+struct ReadOutcome {
+    enum class Kind { Missing, Read, Failed };
+    Kind kind = Kind::Missing;
+    QByteArray bytes;
+    Stamp stamp;
+    Failure failure;
+    // The stamp can vouch for the bytes only when the file's times lie clearly before this.
+    qint64 startedNs = 0;
+};
+
+Stamp StampOf(const QByteArray& nativePath);
+ReadOutcome ReadWhole(const QByteArray& nativePath);
+
+// True when a later change of the file must alter its stamp. File times come from a clock that
+// lags by up to a tick, and some file systems keep whole seconds only: a file changed just before
+// it was read may change again without its times moving, so such a reading proves nothing.
+bool StampIsReliable(const Stamp& stamp, qint64 readStartedNs);
+
+// Writes bytes to a new file beside nativePath, flushes it to the disk and renames it over
+// nativePath. On failure nativePath is as it was and the new file is gone.
+Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes);
+
+}  // namespace profile::io

@@ -1,0 +1,193 @@
+#include "settings/pub_mod.h"
+
+#include "platform/separator.h"
+
+#include <limits>
+#include <new>
+#include <optional>
+#include <utility>
+
+namespace {
+
+const QString kExtension = QStringLiteral("Extension");
+const QString kPlugIn = QStringLiteral("Plug-In");
+const QString kNumExt = QStringLiteral("NumExt");
+const QString kHtmlEditor = QStringLiteral("HTMLEditor");
+const QString kFtp = QStringLiteral("FTP");
+
+// Entry numbers are 16-bit, and a load cannot step its counter past 32767: the last entry that
+// loads is 32766, so a save holds at most 32767 entries.
+constexpr int kLastLoadableEntry = 32766;
+
+QString EntryKey(int i) { return QStringLiteral("Ext") + QString::number(i); }
+
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// ReadIni's own trim, after the profile service's: blanks and tabs, not ideographic blanks.
+QString TrimBlanks(const QString& s)
+{
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && (s[begin] == u' ' || s[begin] == u'\t'))
+        ++begin;
+    while (end > begin && (s[end - 1] == u' ' || s[end - 1] == u'\t'))
+        --end;
+    return begin == 0 && end == s.size() ? s : s.mid(begin, end - begin);
+}
+
+// NumExt takes an optional "+" or "-" and ASCII decimal digits, leading zeros allowed, and
+// nothing else: no fraction, exponent, group separator, hexadecimal or full-width digit. A hand
+// edit that wrote one of those meant something we cannot be sure of, and a refusal sends the user
+// to the Customize dialog rather than guessing.
+std::optional<qint16> ParseNumExt(QStringView t)
+{
+    bool negative = false;
+    if (!t.isEmpty() && (t.front() == u'+' || t.front() == u'-')) {
+        negative = t.front() == u'-';
+        t = t.sliced(1);
+    }
+    if (t.isEmpty())
+        return std::nullopt;
+    qint32 value = 0;
+    for (const QChar c : t) {
+        if (!IsDigit(c))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > 32768)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return qint16(value);
+}
+
+// ReadIni's answer from a reading of the file taken earlier.
+QString ReadIn(const profile::Snapshot& file, const QString& section, const QString& key,
+               const QString& defaultValue)
+{
+    return TrimBlanks(profile::ValueIn(file, section, key, defaultValue));
+}
+
+}  // namespace
+
+PubMod::PubMod(QString appDirectory) : appDirectory_(std::move(appDirectory)), plugInPath_{} {}
+
+QString PubMod::ProfilePath() const { return platform::JoinPath(appDirectory_, QStringLiteral("sorvy.ini")); }
+
+// No failure of the read reaches the caller: a file that cannot be read reads as a missing one,
+// as with the desktop's service, so ReadIni never returns an error number in place of a value.
+QString PubMod::ReadIni(const QString& section, const QString& key, const QString& defaultValue)
+{
+    return ReadIn(*profile_.Current(ProfilePath()), section, key, defaultValue);
+}
+
+// 1 when stored, 0 when not; never an error number, which would read as "stored". SaveSettings
+// does not come through here: it writes all its keys at once and reports why a write failed.
+qint32 PubMod::WriteIni(const QString& section, const QString& key, const QString& value)
+{
+    return profile_.Put(ProfilePath(), {{section, key, value}}).number == 0 ? 1 : 0;
+}
+
+bool PubMod::LoadExtList()
+{
+    // The whole load reads one look at the file: a check of the file for each of up to 32,768
+    // keys costs more than the rest of the load together, and a file rewritten meanwhile by
+    // another program can then not give a list that is half old and half new.
+    const std::shared_ptr<const profile::Snapshot> file = profile_.Current(ProfilePath());
+    const std::optional<qint16> last = ParseNumExt(ReadIn(*file, kExtension, kNumExt, QStringLiteral("0")));
+    // Every fault of NumExt fails before the tables are touched: at start-up they stay empty.
+    if (!last || *last < 0 || *last > kLastLoadableEntry)
+        return false;
+    const int count = *last + 1;
+    try {
+        extList_.assign(size_t(count), QString());
+        textAttr_.assign(size_t(count), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        const QString v = ReadIn(*file, kExtension, EntryKey(i), QStringLiteral("1,txt"));
+        if (v.isEmpty() || !IsDigit(v.front()))
+            return false;
+        textAttr_[size_t(i)] = qint16(v.front().unicode() - u'0');
+        if (v.size() < 2)
+            return false;
+        // The second character is the separator, whatever it is; a surrogate pair is one character.
+        const qsizetype separator = v[1].isHighSurrogate() && v.size() > 2 && v[2].isLowSurrogate() ? 2 : 1;
+        extList_[size_t(i)] = v.mid(1 + separator);
+    }
+    return true;
+}
+
+void PubMod::LoadPlugInPaths()
+{
+    plugInPath_[0] = ReadIni(kPlugIn, kHtmlEditor, QString());
+    plugInPath_[1] = ReadIni(kPlugIn, kFtp, QString());
+}
+
+QString PubMod::BuildDisplayPattern() const
+{
+    QString pattern;
+    qsizetype size = 0;
+    for (const QString& ext : extList_)
+        size += ext.size() + 3;
+    pattern.reserve(size);
+    for (size_t i = 0; i < extList_.size(); ++i) {
+        if (i > 0)
+            pattern += u';';
+        pattern += u"*.";
+        pattern += extList_[i];
+    }
+    return pattern;
+}
+
+// Error numbers of a save:
+//   5  no entries at all, or a text the line format cannot hold (a line break); see below
+//   6  more entries than a load can read back (32767 at most)
+//  57  the device failed while the new file was written or flushed
+//  61  the disk or the quota is full, or the file size limit is reached
+//  70  permission denied, or a read-only file system
+//  75  the old file cannot be read (so it is not replaced), is a folder, or the rename fails
+//  76  the folder does not exist
+// Errors 5 (no entries) and 6 stop the save before anything is touched. Every other failure
+// leaves the old file as it was, but the tables are replaced and File1 gets its pattern all the
+// same: the settings hold for this run, and the caller tells the user they were not kept.
+SaveStatus PubMod::SaveSettings(const std::vector<SettingsEntry>& entries, const QString& editorPath,
+                                const QString& ftpPath, const std::function<void(const QString&)>& givePattern)
+{
+    if (entries.empty())
+        return {5, QStringLiteral("保存する拡張子がありません")};
+    if (entries.size() > size_t(kLastLoadableEntry) + 1)
+        return {6, QStringLiteral("拡張子が多すぎます (最大 %1 個)").arg(kLastLoadableEntry + 1)};
+
+    std::vector<QString> extList;
+    std::vector<qint16> textAttr;
+    std::vector<profile::Change> changes;
+    extList.reserve(entries.size());
+    textAttr.reserve(entries.size());
+    changes.reserve(entries.size() + 3);
+    changes.push_back({kExtension, kNumExt, QString::number(entries.size() - 1)});
+    for (size_t i = 0; i < entries.size(); ++i) {
+        extList.push_back(entries[i].text);
+        textAttr.push_back(entries[i].checked ? 1 : 0);
+        QString value;
+        value.reserve(2 + entries[i].text.size());
+        value += entries[i].checked ? u"1," : u"0,";
+        value += entries[i].text;
+        changes.push_back({kExtension, EntryKey(int(i)), std::move(value)});
+    }
+    changes.push_back({kPlugIn, kHtmlEditor, editorPath});
+    changes.push_back({kPlugIn, kFtp, ftpPath});
+
+    // One write of the whole file; entry keys above the new last one stay, as NumExt hides them.
+    const profile::WriteResult written = profile_.Put(ProfilePath(), changes);
+
+    extList_ = std::move(extList);
+    textAttr_ = std::move(textAttr);
+    plugInPath_ = {editorPath, ftpPath};
+    if (givePattern)
+        givePattern(BuildDisplayPattern());
+    return {written.number, written.description};
+}

@@ -1,0 +1,338 @@
+// The profile format as ReadIni and WriteIni see it: what a read finds, what a write changes, and
+// the bytes that it must leave alone.
+
+#include "settings/profile_io.h"
+#include "settings/pub_mod.h"
+#include "settings_fixture.h"
+
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+class TestProfileFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readFindsValue_data();
+    void readFindsValue();
+    void readCutsTo254Bytes_data();
+    void readCutsTo254Bytes();
+    void writeChangesOnlyItsKey_data();
+    void writeChangesOnlyItsKey();
+    void writeRefusesWhatTheFormatCannotHold_data();
+    void writeRefusesWhatTheFormatCannotHold();
+    void legacyCp932FileKeepsItsBytes();
+    void everyReadSeesTheFileAsItIsNow_data();
+    void everyReadSeesTheFileAsItIsNow();
+    void stampVouchesOnlyForSettledFiles_data();
+    void stampVouchesOnlyForSettledFiles();
+
+private:
+    QTemporaryDir dir_;
+    QString ProfilePath() const { return dir_.filePath(QStringLiteral("sorvy.ini")); }
+};
+
+void TestProfileFile::readFindsValue_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");  // the default is always "dflt"
+
+    const QString dflt = QStringLiteral("dflt");
+    QTest::newRow("no file") << false << QByteArray() << "A" << "x" << dflt;
+    QTest::newRow("missing section") << true << QByteArray("[B]\r\nx=1\r\n") << "A" << "x" << dflt;
+    QTest::newRow("missing key") << true << QByteArray("[A]\r\ny=1\r\n") << "A" << "x" << dflt;
+    QTest::newRow("names in other letter case") << true << QByteArray("[extension]\r\nnUMext=7\r\n") << "Extension"
+                                                << "NumExt" << "7";
+    QTest::newRow("full-width names in other letter case")
+        << true << QString("[Ｅｘｔ]\r\nＫｅｙ=v\r\n").toUtf8() << QString("ｅｘｔ") << QString("ｋｅｙ") << "v";
+    QTest::newRow("blanks and tabs around key and value")
+        << true << QByteArray("[A]\r\n \t x \t= \t 5 \t\r\n") << "A" << "x" << "5";
+    QTest::newRow("blanks inside the value kept") << true << QByteArray("[A]\r\nx=a  b\r\n") << "A" << "x" << "a  b";
+    QTest::newRow("equals sign inside the value") << true << QByteArray("[A]\r\nx=a=b\r\n") << "A" << "x" << "a=b";
+    QTest::newRow("double quotes removed") << true << QByteArray("[A]\r\nx=\"a b\"\r\n") << "A" << "x" << "a b";
+    QTest::newRow("single quotes removed") << true << QByteArray("[A]\r\nx='a'\r\n") << "A" << "x" << "a";
+    QTest::newRow("only one pair of quotes removed") << true << QByteArray("[A]\r\nx=\"\"a\"\"\r\n") << "A" << "x"
+                                                     << "\"a\"";
+    QTest::newRow("unmatched quotes kept") << true << QByteArray("[A]\r\nx=\"a'\r\n") << "A" << "x" << "\"a'";
+    QTest::newRow("lone quote kept") << true << QByteArray("[A]\r\nx=\"\r\n") << "A" << "x" << "\"";
+    QTest::newRow("blanks inside quotes trimmed") << true << QByteArray("[A]\r\nx=\"  a  \"\r\n") << "A" << "x" << "a";
+    QTest::newRow("empty value is not the default") << true << QByteArray("[A]\r\nx=\r\n") << "A" << "x" << "";
+    QTest::newRow("ideographic blanks kept")
+        << true << QString("[A]\r\nx=\u3000a\u3000\r\n").toUtf8() << "A" << "x" << QString("\u3000a\u3000");
+    QTest::newRow("comment") << true << QByteArray("[A]\r\n;x=1\r\n") << "A" << "x" << dflt;
+    QTest::newRow("comment after blanks") << true << QByteArray("[A]\r\n \t;x=1\r\n") << "A" << "x" << dflt;
+    QTest::newRow("line without equals is not a key") << true << QByteArray("[A]\r\nx\r\n") << "A" << "x" << dflt;
+    QTest::newRow("first of two equal keys wins") << true << QByteArray("[A]\r\nx=1\r\nX=2\r\n") << "A" << "x" << "1";
+    QTest::newRow("second of two equal sections not searched")
+        << true << QByteArray("[A]\r\nx=1\r\n[B]\r\n[a]\r\ny=2\r\n") << "A" << "y" << dflt;
+    QTest::newRow("key before any section") << true << QByteArray("x=1\r\n[A]\r\n") << "A" << "x" << dflt;
+    QTest::newRow("text after the closing bracket") << true << QByteArray("[A] ; note\r\nx=1\r\n") << "A" << "x"
+                                                    << "1";
+    QTest::newRow("LF line ends") << true << QByteArray("[A]\nx=1\ny=2\n") << "A" << "y" << "2";
+    QTest::newRow("CR line ends") << true << QByteArray("[A]\rx=1\ry=2") << "A" << "y" << "2";
+    QTest::newRow("mixed line ends") << true << QByteArray("[A]\r\nx=1\ny=2\rz=3") << "A" << "z" << "3";
+    QTest::newRow("UTF-8 byte order mark") << true << QByteArray("\xEF\xBB\xBF[A]\r\nx=1\r\n") << "A" << "x" << "1";
+    // In CP932 "‐" ends in the byte of "]" and "ソ" and "表" in the byte of "\".
+    QTest::newRow("CP932 second bytes that look like brackets")
+        << true << fixture::Cp932(QString("[設定‐A]\r\nソフト=表示\r\n")) << QString("設定‐A") << QString("ソフト")
+        << QString("表示");
+}
+
+void TestProfileFile::readFindsValue()
+{
+    QFETCH(bool, fileExists);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+
+    QFile::remove(ProfilePath());
+    if (fileExists)
+        QVERIFY(fixture::WriteFile(ProfilePath(), content));
+    PubMod pub(dir_.path());
+    QCOMPARE(pub.ReadIni(section, key, QStringLiteral("dflt")), expected);
+    QCOMPARE(QFile::exists(ProfilePath()), fileExists);  // reading never creates the file
+}
+
+void TestProfileFile::readCutsTo254Bytes_data()
+{
+    QTest::addColumn<bool>("cp932");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("keptUnits");
+
+    const QString a = QStringLiteral("a");
+    const QString hiragana = QString("あ");
+    const QString emoji = QString("😀");
+    QTest::newRow("UTF-8, 300 ASCII letters") << false << a.repeated(300) << 254;
+    QTest::newRow("UTF-8, exactly 254 bytes") << false << a.repeated(254) << 254;
+    QTest::newRow("UTF-8, three-byte characters") << false << hiragana.repeated(100) << 84;
+    QTest::newRow("UTF-8, character across the 254th byte") << false << a + hiragana.repeated(100) << 85;
+    QTest::newRow("UTF-8, four-byte characters") << false << emoji.repeated(70) << 126;
+    QTest::newRow("CP932, two-byte characters") << true << hiragana.repeated(200) << 127;
+    QTest::newRow("CP932, character across the 254th byte") << true << a + hiragana.repeated(200) << 127;
+    QTest::newRow("CP932, half-width katakana") << true << QString("ｱ").repeated(300) << 254;
+}
+
+void TestProfileFile::readCutsTo254Bytes()
+{
+    QFETCH(bool, cp932);
+    QFETCH(QString, value);
+    QFETCH(int, keptUnits);
+
+    const QString text = QStringLiteral("[A]\r\nx=") + value + QStringLiteral("\r\n");
+    QVERIFY(fixture::WriteFile(ProfilePath(), cp932 ? fixture::Cp932(text) : text.toUtf8()));
+    PubMod pub(dir_.path());
+    const QString read = pub.ReadIni(QStringLiteral("A"), QStringLiteral("x"), QString());
+    QCOMPARE(read, value.left(keptUnits));
+    QVERIFY((cp932 ? fixture::Cp932(read) : read.toUtf8()).size() <= 254);
+}
+
+void TestProfileFile::writeChangesOnlyItsKey_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("new file gets CRLF") << false << QByteArray() << "Extension" << "NumExt" << "3"
+                                        << QByteArray("[Extension]\r\nNumExt=3\r\n");
+    QTest::newRow("empty file") << true << QByteArray() << "A" << "x" << "1" << QByteArray("[A]\r\nx=1\r\n");
+    QTest::newRow("key replaced in place, its spelling kept")
+        << true << QByteArray("[extension]\r\n  numExt = 1 \r\nNext=x\r\n") << "Extension" << "NumExt" << "3"
+        << QByteArray("[extension]\r\n  numExt =3\r\nNext=x\r\n");
+    QTest::newRow("first of two equal keys replaced")
+        << true << QByteArray("[A]\r\nx=1\r\nX=2\r\n") << "A" << "x" << "9" << QByteArray("[A]\r\nx=9\r\nX=2\r\n");
+    QTest::newRow("value written whole") << true << QByteArray("[A]\r\nx=1\r\n") << "A" << "x"
+                                         << " \"a\"\t" + QString(300, u'b') + "  "
+                                         << "[A]\r\nx= \"a\"\t" + QByteArray(300, 'b') + "  \r\n";
+    QTest::newRow("new key after the last key line, LF kept")
+        << true << QByteArray("[A]\nx=1\n\n; note\n[B]\ny=2\n") << "A" << "z" << "3"
+        << QByteArray("[A]\nx=1\nz=3\n\n; note\n[B]\ny=2\n");
+    QTest::newRow("comment holding an equals sign is no key line")
+        << true << QByteArray("[A]\r\nx=1\r\n;y=2\r\n") << "A" << "z" << "3"
+        << QByteArray("[A]\r\nx=1\r\nz=3\r\n;y=2\r\n");
+    QTest::newRow("new key right after a header without keys")
+        << true << QByteArray("[A]\r\n; note\r\n[B]\r\n") << "A" << "z" << "3"
+        << QByteArray("[A]\r\nz=3\r\n; note\r\n[B]\r\n");
+    QTest::newRow("new key into the first of two equal sections")
+        << true << QByteArray("[A]\r\nx=1\r\n[B]\r\n[a]\r\ny=2\r\n") << "A" << "y" << "3"
+        << QByteArray("[A]\r\nx=1\r\ny=3\r\n[B]\r\n[a]\r\ny=2\r\n");
+    QTest::newRow("last key line without a line end") << true << QByteArray("[A]\r\nx=1") << "A" << "z" << "3"
+                                                       << QByteArray("[A]\r\nx=1\r\nz=3\r\n");
+    QTest::newRow("missing section goes at the end") << true << QByteArray("; top\r\n[B]\r\ny=2") << "A" << "z"
+                                                     << "3" << QByteArray("; top\r\n[B]\r\ny=2\r\n[A]\r\nz=3\r\n");
+    QTest::newRow("CR line ends kept") << true << QByteArray("[A]\rx=1\r[B]\r") << "A" << "z" << "3"
+                                       << QByteArray("[A]\rx=1\rz=3\r[B]\r");
+    QTest::newRow("byte order mark kept") << true << QByteArray("\xEF\xBB\xBF[A]\r\nx=1\r\n") << "A" << "x" << "2"
+                                          << QByteArray("\xEF\xBB\xBF[A]\r\nx=2\r\n");
+    QTest::newRow("unknown lines kept byte for byte")
+        << true << QByteArray("junk\r\n[A]\r\n\t; c = d\r\nodd line\r\n  x  =  1  \r\n[Z]\r\nq=\"r\"\r\n\r\n")
+        << "A" << "y" << "2"
+        << QByteArray("junk\r\n[A]\r\n\t; c = d\r\nodd line\r\n  x  =  1  \r\ny=2\r\n[Z]\r\nq=\"r\"\r\n\r\n");
+}
+
+void TestProfileFile::writeChangesOnlyItsKey()
+{
+    QFETCH(bool, fileExists);
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+
+    QFile::remove(ProfilePath());
+    if (fileExists)
+        QVERIFY(fixture::WriteFile(ProfilePath(), before));
+    PubMod pub(dir_.path());
+    QCOMPARE(pub.WriteIni(section, key, value), 1);
+    QCOMPARE(fixture::ReadFile(ProfilePath()), after);
+}
+
+void TestProfileFile::writeRefusesWhatTheFormatCannotHold_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("line feed in the value") << "A" << "x" << "1\nB=2";
+    QTest::newRow("carriage return in the value") << "A" << "x" << "1\r";
+    QTest::newRow("equals sign in the key") << "A" << "x=y" << "1";
+    QTest::newRow("comment mark opening the key") << "A" << ";x" << "1";
+    QTest::newRow("closing bracket in the section") << "A]" << "x" << "1";
+}
+
+void TestProfileFile::writeRefusesWhatTheFormatCannotHold()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+
+    const QByteArray before("[A]\r\nx=0\r\n");
+    QVERIFY(fixture::WriteFile(ProfilePath(), before));
+    PubMod pub(dir_.path());
+    QCOMPARE(pub.WriteIni(section, key, value), 0);
+    QCOMPARE(fixture::ReadFile(ProfilePath()), before);
+}
+
+void TestProfileFile::legacyCp932FileKeepsItsBytes()
+{
+    // "ⅰ" has two codes in CP932 (0xEEEF and 0xFA40), and 0x80 is no character at all: only a
+    // writer that keeps the bytes of the lines it does not change gives them back as they were.
+    const QByteArray head = fixture::Cp932(QString("; 表示‐ソフト\r\n[Extension]\r\nNumExt=1\r\nExt0=1,htm\r\n"));
+    const QByteArray oddComment = QByteArray("; \xEE\xEF \x80\r\n");
+    const QByteArray entry = fixture::Cp932(QString("Ext1=0,テキスト\r\n"));
+    const QByteArray tail = fixture::Cp932(QString("[Plug-In]\r\nHTMLEditor=C:\\エディタ\\ed.exe\r\n"));
+    QVERIFY(fixture::WriteFile(ProfilePath(), head + oddComment + entry + tail));
+
+    PubMod pub(dir_.path());
+    QCOMPARE(pub.ReadIni("Extension", "Ext1", ""), QString("0,テキスト"));
+    QCOMPARE(pub.ReadIni("Plug-In", "HTMLEditor", ""), QString("C:\\エディタ\\ed.exe"));
+
+    QCOMPARE(pub.WriteIni("Extension", "Ext1", QString("1,ソース")), 1);
+    const QByteArray stillCp932 = head + oddComment + fixture::Cp932(QString("Ext1=1,ソース\r\n")) + tail;
+    QCOMPARE(fixture::ReadFile(ProfilePath()), stillCp932);
+    QCOMPARE(pub.ReadIni("Extension", "Ext1", ""), QString("1,ソース"));
+
+    // "−" (U+2212) has no CP932 code: the whole file moves to UTF-8 and keeps every character.
+    QCOMPARE(pub.WriteIni("Extension", "Ext2", QString("1,−")), 1);
+    QString expected = QStringDecoder("windows-31j").decode(stillCp932);
+    expected.replace(QString("Ext1=1,ソース\r\n"), QString("Ext1=1,ソース\r\nExt2=1,−\r\n"));
+    const QByteArray nowUtf8 = fixture::ReadFile(ProfilePath());
+    QCOMPARE(nowUtf8, expected.toUtf8());
+    QVERIFY(nowUtf8.contains(QString("; ⅰ ").toUtf8()));
+    QCOMPARE(pub.ReadIni("Extension", "Ext2", ""), QString("1,−"));
+    QCOMPARE(pub.ReadIni("Extension", "Ext1", ""), QString("1,ソース"));
+}
+
+void TestProfileFile::everyReadSeesTheFileAsItIsNow_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("settled");  // whether the file is older than file times can tell apart
+    QTest::addColumn<QString>("expected");
+
+    for (const bool settled : {true, false}) {
+        const char* const age = settled ? "settled file" : "file just written";
+        QTest::addRow("%s rewritten in place, same size", age) << "rewrite" << settled << "2";
+        QTest::addRow("%s rewritten, modification time put back", age) << "rewrite and restore time" << settled << "2";
+        QTest::addRow("%s replaced by a rename", age) << "rename" << settled << "2";
+        QTest::addRow("%s removed", age) << "remove" << settled << "dflt";
+    }
+}
+
+void TestProfileFile::everyReadSeesTheFileAsItIsNow()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, settled);
+    QFETCH(QString, expected);
+
+    QVERIFY(fixture::WriteFile(ProfilePath(), "[A]\r\nx=1\r\n"));
+    if (settled)
+        QThread::msleep(100);
+    PubMod pub(dir_.path());
+    QCOMPARE(pub.ReadIni("A", "x", "dflt"), QString("1"));
+    QCOMPARE(pub.ReadIni("A", "x", "dflt"), QString("1"));
+
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(ProfilePath()).constData(), &before), 0);
+    if (change == "rewrite" || change == "rewrite and restore time") {
+        QFile file(ProfilePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));  // no truncation: the inode and size stay
+        QCOMPARE(file.write("[A]\r\nx=2\r\n"), qint64(10));
+        file.close();
+        if (change == "rewrite and restore time") {
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(ProfilePath()).constData(), times, 0), 0);
+        }
+    } else if (change == "rename") {
+        const QString other = dir_.filePath("other.ini");
+        QVERIFY(fixture::WriteFile(other, "[A]\r\nx=2\r\n"));
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(ProfilePath()).constData()) == 0);
+    } else {
+        QVERIFY(QFile::remove(ProfilePath()));
+    }
+    QCOMPARE(pub.ReadIni("A", "x", "dflt"), expected);
+}
+
+// A kernel with fine-grained file times makes the row above pass even without this rule, so the
+// rule is checked on its own: file times from a coarse clock or a whole-second file system.
+void TestProfileFile::stampVouchesOnlyForSettledFiles_data()
+{
+    QTest::addColumn<qint64>("modifiedNs");
+    QTest::addColumn<qint64>("changedNs");
+    QTest::addColumn<bool>("reliable");
+
+    const qint64 ms = 1000000;
+    const qint64 read = 1700000000LL * 1000 * ms + 500 * ms;  // when the read began
+    QTest::newRow("changed 1 ms before the read") << read - 100 * ms << read - 1 * ms << false;
+    QTest::newRow("modified 1 ms before the read") << read - 1 * ms << read - 100 * ms << false;
+    QTest::newRow("changed 50 ms before the read") << read - 50 * ms << read - 50 * ms << true;
+    QTest::newRow("changed after the read began") << read + 1 * ms << read + 1 * ms << false;
+    QTest::newRow("whole seconds, 1.5 s before") << read - 1500 * ms << read - 1500 * ms << false;
+    QTest::newRow("whole seconds, 3.5 s before") << read - 3500 * ms << read - 3500 * ms << true;
+}
+
+void TestProfileFile::stampVouchesOnlyForSettledFiles()
+{
+    QFETCH(qint64, modifiedNs);
+    QFETCH(qint64, changedNs);
+    QFETCH(bool, reliable);
+
+    const qint64 read = 1700000000LL * 1000000000 + 500000000;
+    profile::io::Stamp stamp;
+    stamp.exists = true;
+    stamp.modifiedNs = modifiedNs;
+    stamp.changedNs = changedNs;
+    QCOMPARE(profile::io::StampIsReliable(stamp, read), reliable);
+}
+
+QTEST_GUILESS_MAIN(TestProfileFile)
+#include "tst_profile_file.moc"

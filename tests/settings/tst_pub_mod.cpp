@@ -1,0 +1,423 @@
+// The settings tables: what a load makes of a profile, what a save leaves in it, and what a save
+// that cannot write reports.
+
+#include "settings/pub_mod.h"
+#include "settings_fixture.h"
+
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::vector<SettingsEntry> Entries(const QStringList& texts, const QList<int>& checked)
+{
+    std::vector<SettingsEntry> entries;
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        entries.push_back({texts[i], checked.value(i) != 0});
+    return entries;
+}
+
+QStringList ToList(const std::vector<QString>& v) { return QStringList(v.begin(), v.end()); }
+
+QList<int> ToList(const std::vector<qint16>& v) { return QList<int>(v.begin(), v.end()); }
+
+QString PatternOf(const QStringList& exts)
+{
+    QStringList pieces;
+    for (const QString& ext : exts)
+        pieces << QStringLiteral("*.") + ext;
+    return pieces.join(u';');
+}
+
+}  // namespace
+
+class TestPubMod : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void profilePathJoinsOneSeparator_data();
+    void profilePathJoinsOneSeparator();
+    void loadWithoutFile();
+    void loadFillsTables_data();
+    void loadFillsTables();
+    void loadFails_data();
+    void loadFails();
+    void saveThenLoad_data();
+    void saveThenLoad();
+    void shorterSaveKeepsHigherKeys();
+    void saveKeepsEverythingElse();
+    void saveReplacesTheFileWhole();
+    void legacyFileRoundTrip_data();
+    void legacyFileRoundTrip();
+    void failedSaveKeepsOldFile_data();
+    void failedSaveKeepsOldFile();
+    void saveRefusedBeforeAnything_data();
+    void saveRefusedBeforeAnything();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString ProfilePath() const { return dir_->filePath(QStringLiteral("sorvy.ini")); }
+};
+
+void TestPubMod::init() { dir_ = std::make_unique<QTemporaryDir>(); }
+
+void TestPubMod::profilePathJoinsOneSeparator_data()
+{
+    QTest::addColumn<QString>("appDirectory");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("root") << "/" << "/sorvy.ini";
+    QTest::newRow("folder") << "/opt/sorvane" << "/opt/sorvane/sorvy.ini";
+    QTest::newRow("folder ending in a separator") << "/opt/sorvane/" << "/opt/sorvane/sorvy.ini";
+}
+
+void TestPubMod::profilePathJoinsOneSeparator()
+{
+    QFETCH(QString, appDirectory);
+    QFETCH(QString, expected);
+    QCOMPARE(PubMod(appDirectory).ProfilePath(), expected);
+}
+
+void TestPubMod::loadWithoutFile()
+{
+    PubMod pub(dir_->path());
+    QVERIFY(pub.ExtList().empty());
+    QVERIFY(pub.LoadExtList());
+    pub.LoadPlugInPaths();
+    QCOMPARE(ToList(pub.ExtList()), QStringList{"txt"});
+    QCOMPARE(ToList(pub.TextAttr()), QList<int>{1});
+    QCOMPARE(pub.BuildDisplayPattern(), QString("*.txt"));
+    QCOMPARE(pub.PlugInPath()[0], QString());
+    QCOMPARE(pub.PlugInPath()[1], QString());
+    QVERIFY(!QFile::exists(pub.ProfilePath()));
+}
+
+void TestPubMod::loadFillsTables_data()
+{
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<QStringList>("exts");
+    QTest::addColumn<QList<int>>("attrs");
+
+    QTest::newRow("NumExt beyond the Ext keys") << QByteArray("[Extension]\r\nNumExt=2\r\nExt0=0,htm\r\n")
+                                                << QStringList{"htm", "txt", "txt"} << QList<int>{0, 1, 1};
+    QTest::newRow("no NumExt reads as 0") << QByteArray("[Extension]\r\nExt0=0,htm\r\nExt1=0,x\r\n")
+                                          << QStringList{"htm"} << QList<int>{0};
+    QTest::newRow("keys above NumExt not read") << QByteArray("[Extension]\r\nNumExt=0\r\nExt0=1,a\r\nExt1=1,b\r\n")
+                                                << QStringList{"a"} << QList<int>{1};
+    QTest::newRow("two characters give an empty extension")
+        << QByteArray("[Extension]\r\nNumExt=1\r\nExt0=1,\r\nExt1=0,htm\r\n") << QStringList{"", "htm"}
+        << QList<int>{1, 0};
+    QTest::newRow("separators other than a comma")
+        << QString("[Extension]\r\nNumExt=3\r\nExt0=1;htm\r\nExt1=0 txt\r\nExt2=1あhtml\r\nExt3=0😀md\r\n").toUtf8()
+        << QStringList{"htm", "txt", "html", "md"} << QList<int>{1, 0, 1, 0};
+    QTest::newRow("flags other than 0 and 1") << QByteArray("[Extension]\r\nNumExt=1\r\nExt0=7,htm\r\nExt1=9,txt\r\n")
+                                              << QStringList{"htm", "txt"} << QList<int>{7, 9};
+    QTest::newRow("blank at the end lost, at the start kept")
+        << QByteArray("[Extension]\r\nNumExt=0\r\nExt0=1, htm \t\r\n") << QStringList{" htm"} << QList<int>{1};
+    QTest::newRow("comma inside an extension") << QByteArray("[Extension]\r\nNumExt=0\r\nExt0=1,a,b\r\n")
+                                               << QStringList{"a,b"} << QList<int>{1};
+    QTest::newRow("NumExt with a sign and leading zeros")
+        << QByteArray("[Extension]\r\nNumExt=+001\r\nExt0=1,a\r\nExt1=0,b\r\n") << QStringList{"a", "b"}
+        << QList<int>{1, 0};
+    QTest::newRow("largest NumExt, 32766") << QByteArray("[Extension]\r\nNumExt=32766\r\nExt32766=0,end\r\n")
+                                           << QStringList(32766, "txt") + QStringList{"end"}
+                                           << QList<int>(32766, 1) + QList<int>{0};
+}
+
+void TestPubMod::loadFillsTables()
+{
+    QFETCH(QByteArray, profile);
+    QFETCH(QStringList, exts);
+    QFETCH(QList<int>, attrs);
+
+    QVERIFY(fixture::WriteFile(ProfilePath(), profile));
+    PubMod pub(dir_->path());
+    QVERIFY(pub.LoadExtList());
+    QCOMPARE(ToList(pub.ExtList()), exts);
+    QCOMPARE(ToList(pub.TextAttr()), attrs);
+    QCOMPARE(pub.BuildDisplayPattern(), PatternOf(exts));
+    QCOMPARE(fixture::ReadFile(ProfilePath()), profile);  // a load never writes
+}
+
+void TestPubMod::loadFails_data()
+{
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<QStringList>("exts");  // the tables after the failure
+    QTest::addColumn<QList<int>>("attrs");
+
+    // A fault of NumExt leaves the tables as the earlier load left them.
+    const QStringList before{"old", "older"};
+    const QList<int> beforeAttrs{1, 0};
+    const char* const numExts[][2] = {
+        {"empty", ""},          {"a word", "abc"},          {"sign alone", "-"},
+        {"-1", "-1"},           {"32767", "32767"},         {"40000", "40000"},
+        {"-40000", "-40000"},   {"a fraction", "1.5"},      {"an exponent", "1e1"},
+        {"a group separator", "1,0"}, {"hexadecimal", "&H1"}, {"a full-width digit", "１"},
+    };
+    for (const auto& [name, value] : numExts)
+        QTest::addRow("NumExt %s", name) << "[Extension]\r\nNumExt=" + QByteArray(value) + "\r\nExt0=1,a\r\n"
+                                         << before << beforeAttrs;
+
+    // A fault of an entry leaves the new tables holding the entries before it.
+    const QByteArray head("[Extension]\r\nNumExt=2\r\nExt0=1,a\r\n");
+    const QStringList partial{"a", "", ""};
+    QTest::newRow("empty entry value") << head + "Ext1=\r\n" << partial << QList<int>{1, 0, 0};
+    QTest::newRow("entry beginning with a letter") << head + "Ext1=x,htm\r\n" << partial << QList<int>{1, 0, 0};
+    QTest::newRow("entry beginning with a full-width digit")
+        << head + QString("Ext1=１,htm\r\n").toUtf8() << partial << QList<int>{1, 0, 0};
+    QTest::newRow("entry of one character") << head + "Ext1=5\r\n" << partial << QList<int>{1, 5, 0};
+    QTest::newRow("first entry") << QByteArray("[Extension]\r\nNumExt=1\r\nExt0=,\r\n") << QStringList{"", ""}
+                                 << QList<int>{0, 0};
+}
+
+void TestPubMod::loadFails()
+{
+    QFETCH(QByteArray, profile);
+    QFETCH(QStringList, exts);
+    QFETCH(QList<int>, attrs);
+
+    PubMod pub(dir_->path());
+    QVERIFY(fixture::WriteFile(ProfilePath(), "[Extension]\r\nNumExt=1\r\nExt0=1,old\r\nExt1=0,older\r\n"));
+    QVERIFY(pub.LoadExtList());
+    QVERIFY(fixture::WriteFile(ProfilePath(), profile));
+    QVERIFY(!pub.LoadExtList());
+    QCOMPARE(ToList(pub.ExtList()), exts);
+    QCOMPARE(ToList(pub.TextAttr()), attrs);
+}
+
+void TestPubMod::saveThenLoad_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QList<int>>("checked");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("ftp");
+    QTest::addColumn<QStringList>("loadedExts");
+    QTest::addColumn<QString>("loadedEditor");
+
+    QTest::newRow("Japanese extensions and paths")
+        << QStringList{"テキスト", "htm", "ｈｔｍｌ"} << QList<int>{1, 0, 1} << QString("/opt/エディタ/ed")
+        << QString("/opt/転送 ソフト/ftp") << QStringList{"テキスト", "htm", "ｈｔｍｌ"} << QString("/opt/エディタ/ed");
+    QTest::newRow("comma inside an extension") << QStringList{"a,b", "c"} << QList<int>{0, 1} << "" << ""
+                                               << QStringList{"a,b", "c"} << "";
+    QTest::newRow("blanks at the ends of extensions")
+        << QStringList{" htm ", "\ttxt", "md "} << QList<int>{1, 1, 0} << "" << "" << QStringList{" htm", "\ttxt", "md"}
+        << "";
+    QTest::newRow("empty extension") << QStringList{""} << QList<int>{1} << "" << "" << QStringList{""} << "";
+    QTest::newRow("path longer than 254 bytes") << QStringList{"htm"} << QList<int>{0}
+                                                << "/" + QString("あ").repeated(100) << "" << QStringList{"htm"}
+                                                << "/" + QString("あ").repeated(84);
+    QTest::newRow("quoted path loses its quotes") << QStringList{"htm"} << QList<int>{0} << "\"/opt/a b/ed\"" << ""
+                                                  << QStringList{"htm"} << "/opt/a b/ed";
+}
+
+void TestPubMod::saveThenLoad()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QList<int>, checked);
+    QFETCH(QString, editor);
+    QFETCH(QString, ftp);
+    QFETCH(QStringList, loadedExts);
+    QFETCH(QString, loadedEditor);
+
+    PubMod saving(dir_->path());
+    QString given;
+    const SaveStatus status =
+        saving.SaveSettings(Entries(texts, checked), editor, ftp, [&](const QString& p) { given = p; });
+    QVERIFY2(status.ok(), qPrintable(status.description));
+    QCOMPARE(ToList(saving.ExtList()), texts);
+    QCOMPARE(ToList(saving.TextAttr()), checked);
+    QCOMPARE(saving.PlugInPath()[0], editor);
+    QCOMPARE(given, PatternOf(texts));
+    // Written whole, however long; only the read cuts it.
+    QVERIFY(fixture::ReadFile(ProfilePath()).contains("\r\nHTMLEditor=" + editor.toUtf8() + "\r\n"));
+
+    PubMod loading(dir_->path());
+    QVERIFY(loading.LoadExtList());
+    loading.LoadPlugInPaths();
+    QCOMPARE(ToList(loading.ExtList()), loadedExts);
+    QCOMPARE(ToList(loading.TextAttr()), checked);
+    QCOMPARE(loading.PlugInPath()[0], loadedEditor);
+    QCOMPARE(loading.PlugInPath()[1], ftp);
+}
+
+void TestPubMod::shorterSaveKeepsHigherKeys()
+{
+    PubMod pub(dir_->path());
+    QVERIFY(pub.SaveSettings(Entries({"a", "b", "c", "d", "e"}, {1, 0, 1, 0, 1}), "/ed", "/ftp", {}).ok());
+    QVERIFY(pub.SaveSettings(Entries({"x", "y", "z"}, {0, 1, 0}), "", "/ftp2", {}).ok());
+    QCOMPARE(fixture::ReadFile(ProfilePath()),
+             QByteArray("[Extension]\r\nNumExt=2\r\nExt0=0,x\r\nExt1=1,y\r\nExt2=0,z\r\nExt3=0,d\r\nExt4=1,e\r\n"
+                        "[Plug-In]\r\nHTMLEditor=\r\nFTP=/ftp2\r\n"));
+    QVERIFY(pub.LoadExtList());
+    QCOMPARE(ToList(pub.ExtList()), (QStringList{"x", "y", "z"}));
+}
+
+void TestPubMod::saveKeepsEverythingElse()
+{
+    QVERIFY(fixture::WriteFile(ProfilePath(), "; Sorvane\n[Window]\nMaximized=1\n\n[extension]\nnumext = 0\n"
+                                              "Ext0=1,htm\nColor=red\n; end of list\n\n[Other]\nx=1\n"));
+    PubMod pub(dir_->path());
+    QVERIFY(pub.SaveSettings(Entries({"htm", "txt"}, {1, 0}), "/e", "", {}).ok());
+    QCOMPARE(fixture::ReadFile(ProfilePath()),
+             QByteArray("; Sorvane\n[Window]\nMaximized=1\n\n[extension]\nnumext =1\nExt0=1,htm\nColor=red\n"
+                        "Ext1=0,txt\n; end of list\n\n[Other]\nx=1\n[Plug-In]\nHTMLEditor=/e\nFTP=\n"));
+}
+
+void TestPubMod::saveReplacesTheFileWhole()
+{
+    QVERIFY(fixture::WriteFile(ProfilePath(), "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
+    QCOMPARE(::chmod(QFile::encodeName(ProfilePath()).constData(), 0640), 0);
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(ProfilePath()).constData(), &before), 0);
+
+    PubMod pub(dir_->path());
+    QVERIFY(pub.SaveSettings(Entries({"txt"}, {1}), "", "", {}).ok());
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(ProfilePath()).constData(), &after), 0);
+    QVERIFY(after.st_ino != before.st_ino);  // a new file renamed over the old one, not a rewrite
+    QCOMPARE(after.st_mode & 07777, mode_t(0640));
+    QCOMPARE(fixture::FolderEntries(dir_->path()), QStringList{"sorvy.ini"});
+}
+
+void TestPubMod::legacyFileRoundTrip_data()
+{
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<bool>("staysCp932");
+    QTest::newRow("everything fits CP932") << QString("ソース") << true;
+    QTest::newRow("a character CP932 lacks") << QString("−") << false;
+}
+
+void TestPubMod::legacyFileRoundTrip()
+{
+    QFETCH(QString, added);
+    QFETCH(bool, staysCp932);
+
+    const QString comment = QString("; 表示拡張子\r\n");
+    QVERIFY(fixture::WriteFile(ProfilePath(),
+                               fixture::Cp932(comment + QString("[Extension]\r\nNumExt=1\r\nExt0=1,テキスト\r\n"
+                                                                "Ext1=0,htm\r\n[Plug-In]\r\nFTP=C:\\転送\\f.exe\r\n"))));
+    PubMod pub(dir_->path());
+    QVERIFY(pub.LoadExtList());
+    pub.LoadPlugInPaths();
+    QCOMPARE(ToList(pub.ExtList()), (QStringList{"テキスト", "htm"}));
+    QCOMPARE(pub.PlugInPath()[1], QString("C:\\転送\\f.exe"));
+
+    QVERIFY(pub.SaveSettings(Entries({"テキスト", "htm", added}, {1, 0, 1}), "", pub.PlugInPath()[1], {}).ok());
+    const QByteArray bytes = fixture::ReadFile(ProfilePath());
+    const QByteArray head = staysCp932 ? fixture::Cp932(comment) : comment.toUtf8();
+    QVERIFY(bytes.startsWith(head));
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString asUtf8 = utf8.decode(bytes);
+    QCOMPARE(utf8.hasError(), staysCp932);
+
+    PubMod next(dir_->path());
+    QVERIFY(next.LoadExtList());
+    next.LoadPlugInPaths();
+    QCOMPARE(ToList(next.ExtList()), (QStringList{"テキスト", "htm", added}));
+    QCOMPARE(next.PlugInPath()[1], QString("C:\\転送\\f.exe"));
+}
+
+void TestPubMod::failedSaveKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<int>("number");
+    QTest::newRow("file size limit reached") << "size limit" << 61;
+    QTest::newRow("folder missing") << "missing folder" << 76;
+    QTest::newRow("profile is a folder") << "profile is a folder" << 75;
+    QTest::newRow("read-only folder") << "read-only folder" << 70;
+    QTest::newRow("line break in an extension") << "line break" << 5;
+}
+
+void TestPubMod::failedSaveKeepsOldFile()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(int, number);
+
+    QString appDirectory = dir_->path();
+    const QByteArray old("[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n");
+    QVERIFY(fixture::WriteFile(ProfilePath(), old));
+    if (obstacle == "missing folder") {
+        appDirectory = dir_->filePath("gone");
+    } else if (obstacle == "profile is a folder") {
+        QVERIFY(QFile::remove(ProfilePath()));
+        QVERIFY(QDir(dir_->path()).mkdir("sorvy.ini"));
+    } else if (obstacle == "read-only folder") {
+        if (::geteuid() == 0)
+            QSKIP("root writes into read-only folders");
+        QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QStringList folderBefore = fixture::FolderEntries(dir_->path());
+
+    PubMod pub(appDirectory);
+    QString given;
+    QStringList texts{"txt", "html", QString(200, u'x')};
+    if (obstacle == "line break")
+        texts << "a\nb";
+    const auto save = [&] {
+        return pub.SaveSettings(Entries(texts, {0, 1, 0, 1}), "/ed", "/ftp", [&](const QString& p) { given = p; });
+    };
+    SaveStatus status;
+    if (obstacle == "size limit") {
+        // Writing past the limit fails with EFBIG once SIGXFSZ no longer kills us; it binds root too.
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit oldLimit{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+        rlimit small = oldLimit;
+        small.rlim_cur = 64;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        status = save();
+        ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+        std::signal(SIGXFSZ, oldHandler);
+    } else {
+        status = save();
+    }
+    if (obstacle == "read-only folder")
+        QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QCOMPARE(status.number, number);
+    const QString where = "ファイル " + pub.ProfilePath() + " ";
+    QVERIFY2(status.description.startsWith(where), qPrintable(status.description));
+    QVERIFY2(status.description.section(": ", 1).size() > 0, qPrintable(status.description));  // the reason
+    if (obstacle != "profile is a folder")
+        QCOMPARE(fixture::ReadFile(ProfilePath()), old);
+    QCOMPARE(fixture::FolderEntries(dir_->path()), folderBefore);  // no temporary file left behind
+    // The settings hold for this run all the same.
+    QCOMPARE(ToList(pub.ExtList()), texts);
+    QCOMPARE(pub.PlugInPath()[1], QString("/ftp"));
+    QCOMPARE(given, PatternOf(texts));
+}
+
+void TestPubMod::saveRefusedBeforeAnything_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("number");
+    QTest::newRow("no entries") << 0 << 5;
+    QTest::newRow("more entries than a load can read") << 32768 << 6;
+}
+
+void TestPubMod::saveRefusedBeforeAnything()
+{
+    QFETCH(int, count);
+    QFETCH(int, number);
+
+    PubMod pub(dir_->path());
+    QVERIFY(pub.LoadExtList());
+    bool given = false;
+    const SaveStatus status = pub.SaveSettings(std::vector<SettingsEntry>(size_t(count), {"htm", true}), "/e", "/f",
+                                               [&](const QString&) { given = true; });
+    QCOMPARE(status.number, number);
+    QVERIFY(!status.description.isEmpty());
+    QVERIFY(!given);
+    QCOMPARE(ToList(pub.ExtList()), QStringList{"txt"});
+    QCOMPARE(pub.PlugInPath()[0], QString());
+    QVERIFY(!QFile::exists(ProfilePath()));
+}
+
+QTEST_GUILESS_MAIN(TestPubMod)
+#include "tst_pub_mod.moc"
