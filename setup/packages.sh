@@ -3,7 +3,7 @@
 
 SORVANE_PACKAGES=(
   cmake g++ make
-  qt6-base-dev qt6-webengine-dev libgl1-mesa-dev
+  qt6-base-dev qt6-webengine-dev libgl1-mesa-dev qt6-qpa-plugins
   xvfb xauth
   fonts-ipafont-gothic xdg-utils
 )
@@ -19,8 +19,7 @@ sorvane_install_packages() {
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   "${sudo[@]}" apt-get update
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-    "${missing[@]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 }
 
 sorvane_build() {
