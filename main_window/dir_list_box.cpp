@@ -8,12 +8,6 @@
 
 namespace {
 
-// The folder's full path as the file system spells it, without a closing separator but at a root.
-QString CleanPath(const QString& path)
-{
-    return QDir::toNativeSeparators(QDir(QDir::fromNativeSeparators(path)).absolutePath());
-}
-
 // The path's folders from its root down to itself.
 QStringList Ancestry(const QString& path)
 {
@@ -48,7 +42,7 @@ DirListBox::DirListBox(QWidget* parent) : QTreeWidget(parent)
 
 QString DirListBox::setPath(const QString& path)
 {
-    const QString clean = CleanPath(path);
+    const QString clean = FullFolderPath(path);
     const QString reason = Show(clean);
     if (reason.isEmpty() && clean != path_) {
         path_ = clean;
@@ -59,8 +53,9 @@ QString DirListBox::setPath(const QString& path)
 
 void DirListBox::restorePath(const QString& path)
 {
-    if (Show(CleanPath(path)).isEmpty())
-        path_ = CleanPath(path);
+    const QString full = FullFolderPath(path);
+    if (Show(full).isEmpty())
+        path_ = full;
 }
 
 QString DirListBox::Show(const QString& path)

@@ -29,8 +29,7 @@ QString FileListBox::List(const QString& path, const FilePattern& filter)
 
 QString FileListBox::setPath(const QString& path)
 {
-    return List(QDir::toNativeSeparators(QDir(QDir::fromNativeSeparators(path)).absolutePath()),
-                filter_);
+    return List(FullFolderPath(path), filter_);
 }
 
 QString FileListBox::setPattern(const QString& pattern)

@@ -2,6 +2,7 @@
 
 #include "main_window/file_pattern.h"
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <filesystem>
@@ -127,6 +128,11 @@ FolderListing Read(const QString& folder, Want want)
 }
 
 }  // namespace
+
+QString FullFolderPath(const QString& folder)
+{
+    return QDir::toNativeSeparators(QDir(QDir::fromNativeSeparators(folder)).absolutePath());
+}
 
 FolderListing ReadSubfolders(const QString& folder)
 {

@@ -13,5 +13,9 @@ struct FolderListing {
     bool ok() const { return error.isEmpty(); }
 };
 
+// folder as a full path spelled as the file system spells it, without a closing separator but
+// at a root: the form the lists hold their Path in.
+QString FullFolderPath(const QString& folder);
+
 FolderListing ReadSubfolders(const QString& folder);
 FolderListing ReadFiles(const QString& folder, const FilePattern& pattern);
