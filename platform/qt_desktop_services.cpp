@@ -113,6 +113,11 @@ std::vector<DriveInfo> QtDesktopServices::Drives()
         else
             drives.push_back(drive);
     }
+    // In a chroot or some containers the mount table names no volume at our root; it is there
+    // all the same, and every path has a drive only if the root is one.
+    const QString root = QDir::toNativeSeparators(QDir::rootPath());
+    if (drives.empty() || drives.front().root != root)
+        drives.insert(drives.begin(), DriveInfo{root, QString()});
     return drives;
 }
 
