@@ -29,20 +29,13 @@ int DriveListBox::IndexOf(const QString& path) const
     qsizetype bestLength = -1;
     for (size_t i = 0; i < drives_.size(); ++i) {
         const QString& root = drives_[i].root;
-        const bool holds = path.compare(root, Qt::CaseSensitive) == 0 ||
-                           path.startsWith(platform::JoinPath(root, QString()));
+        const bool holds = path == root || path.startsWith(platform::JoinPath(root, QString()));
         if (holds && root.size() > bestLength) {
             best = int(i);
             bestLength = root.size();
         }
     }
     return best;
-}
-
-QString DriveListBox::DriveOf(const QString& path) const
-{
-    const int index = IndexOf(path);
-    return index < 0 ? QString() : drives_[size_t(index)].root;
 }
 
 bool DriveListBox::setDrive(const QString& path)

@@ -18,8 +18,6 @@ public:
     // As setDrive, without Change: the list shows the drive of a folder opened elsewhere, or
     // goes back after a drive could not be read.
     void followPath(const QString& path);
-    // The root of the drive that holds path, or empty text.
-    QString DriveOf(const QString& path) const;
 
 signals:
     void Change();

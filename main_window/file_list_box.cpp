@@ -2,6 +2,7 @@
 
 #include "main_window/folder_reading.h"
 #include "main_window/key_codes.h"
+#include "platform/separator.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,9 +51,8 @@ QString FileListBox::FileName() const
 void FileListBox::setFileName(const QString& name)
 {
     const QFileInfo info(name);
-    if (name.contains(QDir::separator()) || name.contains(u'/')) {
+    if (name.contains(platform::kSeparator) || name.contains(u'/'))
         setPath(info.absolutePath());
-    }
     const int row = int(model_->stringList().indexOf(info.fileName()));
     if (row < 0) {
         clearSelection();
