@@ -67,7 +67,7 @@ Main::Main(BrowserView& brow, DesktopServices& desktop, QWidget* parent)
                             QStringLiteral("chkFileWin"), false)),
       desktop_(desktop)
 {
-    setWindowTitle(ProductText());
+    setWindowTitle(DesktopServices::ApplicationTitle());
     setWindowIcon(QIcon(QStringLiteral(":/images/sorvane.xpm")));
     // Restored, the client area is 488 × 363 and the window stands at 97, 101.
     resize(488, 363);
@@ -253,7 +253,7 @@ void Main::cmdProp_Click()
 
 void Main::Brow_TitleChange(const QString& Text)
 {
-    setWindowTitle(Text + QStringLiteral(" - [") + ProductText() + QStringLiteral("]"));
+    setWindowTitle(Text + QStringLiteral(" - [") + DesktopServices::ApplicationTitle() + QStringLiteral("]"));
 }
 
 void Main::Brow_StatusTextChange(const QString& Text) { Label1->setText(Text); }

@@ -20,7 +20,6 @@ public:
     Main(BrowserView& brow, DesktopServices& desktop, QWidget* parent = nullptr);
     ~Main() override;
 
-    static QString ProductText() { return QStringLiteral("Sorvane v1.1a"); }
 
     // The layout's constants, in pixels.
     static constexpr int kToolbarHeight = 33;
