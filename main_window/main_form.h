@@ -20,7 +20,6 @@ public:
     Main(BrowserView& brow, DesktopServices& desktop, QWidget* parent = nullptr);
     ~Main() override;
 
-
     // The layout's constants, in pixels.
     static constexpr int kToolbarHeight = 33;
     static constexpr int kBrowserTopWithPane = 160;
