@@ -4,6 +4,8 @@
 #include "platform/separator.h"
 
 #include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStyle>
 
 namespace {
@@ -30,14 +32,35 @@ DirListBox::DirListBox(QWidget* parent) : QTreeWidget(parent)
     setIndentation(10);
     // A list, not a tree: nothing here folds, so no branch marks.
     setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
-    connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
-        const QString target = item->data(0, Qt::UserRole).toString();
-        if (target == path_)
-            return;
-        const QString reason = setPath(target);
-        if (!reason.isEmpty())
-            emit ReadFailed(target, reason);
-    });
+}
+
+void DirListBox::Open(QTreeWidgetItem* item)
+{
+    const QString target = item->data(0, Qt::UserRole).toString();
+    if (target == path_)
+        return;
+    const QString reason = setPath(target);
+    if (!reason.isEmpty())
+        emit ReadFailed(target, reason);
+}
+
+// Enter and a double click open a line's folder, whatever the style says single clicks do.
+void DirListBox::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
+        Open(currentItem());
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void DirListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (QTreeWidgetItem* item = itemAt(event->position().toPoint())) {
+        Open(item);
+        return;
+    }
+    QTreeWidget::mouseDoubleClickEvent(event);
 }
 
 QString DirListBox::setPath(const QString& path)

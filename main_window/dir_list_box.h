@@ -20,7 +20,12 @@ signals:
     // The user opened a folder that could not be read.
     void ReadFailed(const QString& path, const QString& reason);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
+    void Open(QTreeWidgetItem* item);
     QString Show(const QString& path);
 
     QString path_;

@@ -136,14 +136,30 @@ private slots:
         QVERIFY(env.desktop.messages.empty());
     }
 
-    void folderListOpensActivatedFolder()
+    void folderListOpensFolderOnEnterOrDoubleClick()
     {
+        QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("sub/deeper")));
         Env env(dir_->path());
-        QTreeWidgetItem* sub = env.main->Dir1->currentItem()->child(0);
-        emit env.main->Dir1->itemActivated(sub, 0);
-        QCOMPARE(env.main->Dir1->Path(), dir_->filePath(QStringLiteral("sub")));
+        DirListBox* dirs = env.main->Dir1;
+        dirs->setCurrentItem(dirs->currentItem()->child(0));
+        QTest::keyClick(dirs, Qt::Key_Return);
+        QCOMPARE(dirs->Path(), dir_->filePath(QStringLiteral("sub")));
         QCOMPARE(env.main->File1->Path(), dir_->filePath(QStringLiteral("sub")));
         QCOMPARE(env.main->File1->ListCount(), 0);
+
+        QTreeWidgetItem* deeper = dirs->currentItem()->child(0);
+        QCOMPARE(deeper->text(0), QStringLiteral("deeper"));
+        QTest::mouseDClick(dirs->viewport(), Qt::LeftButton, {}, dirs->visualItemRect(deeper).center());
+        QCOMPARE(dirs->Path(), dir_->filePath(QStringLiteral("sub/deeper")));
+
+        // Back up through an ancestor line.
+        QTreeWidgetItem* top = dirs->topLevelItem(0);
+        QCOMPARE(top->data(0, Qt::UserRole).toString(), QStringLiteral("/"));
+        dirs->setCurrentItem(top);
+        QTest::keyClick(dirs, Qt::Key_Enter);
+        QCOMPARE(dirs->Path(), QStringLiteral("/"));
+        QCOMPARE(env.main->File1->Path(), QStringLiteral("/"));
+        QVERIFY(env.desktop.messages.empty());
     }
 
     void layout_data()
@@ -410,7 +426,8 @@ private slots:
             if (how == u"file")
                 Touch(subPath);
         }
-        emit env.main->Dir1->itemActivated(sub, 0);
+        env.main->Dir1->setCurrentItem(sub);
+        QTest::keyClick(env.main->Dir1, Qt::Key_Return);
         QFile::setPermissions(subPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(env.desktop.messages.size(), size_t(1));
         QVERIFY(env.desktop.messages.front().prompt.contains(subPath));
