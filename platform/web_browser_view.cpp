@@ -13,14 +13,11 @@ QString LoadingText(const QUrl& url)
     return QStringLiteral("%1 を開いています...").arg(LocationOf(url));
 }
 
-}  // namespace
-
-namespace {
-
 // Pages and notes without a declared charset are mostly Japanese, many in legacy encodings. The
 // engine guesses their encoding with its interface language as the hint, and takes that language
 // from the default locale when it starts: left to the desktop's, an EUC-JP note comes out as
-// Chinese. This program's interface is Japanese, so its engine is too.
+// Chinese. Put back right after the view is made, the hint is lost again before the first page
+// loads, so the program's default locale stays Japanese, as its interface is.
 QWebEngineView* JapaneseEngineView()
 {
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
@@ -31,7 +28,6 @@ QWebEngineView* JapaneseEngineView()
 
 WebBrowserView::WebBrowserView(QObject* parent) : BrowserView(parent), view_(JapaneseEngineView())
 {
-
     connect(view_, &QWebEngineView::titleChanged, this, &BrowserView::TitleChange);
     connect(view_->page(), &QWebEnginePage::linkHovered, this,
             [this](const QString& url) { emit StatusTextChange(url); });
