@@ -111,19 +111,6 @@ using detail::Parsed;
 constexpr char kCp932[] = "windows-31j";
 constexpr qsizetype kMaxValueBytes = 254;
 
-// Only blanks and tabs: an ideographic blank (U+3000) is an ordinary character of a Japanese
-// value, and a user who typed it at an end of a value may well have meant it.
-bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
-
-QStringView Trimmed(QStringView s)
-{
-    while (!s.isEmpty() && IsBlank(s.front()))
-        s = s.sliced(1);
-    while (!s.isEmpty() && IsBlank(s.back()))
-        s.chop(1);
-    return s;
-}
-
 QStringView Unquoted(QStringView s)
 {
     if (s.size() >= 2 && (s.front() == u'"' || s.front() == u'\'') && s.back() == s.front())
@@ -435,6 +422,18 @@ QString CannotWrite(const QString& path, const QString& reason)
 
 }  // namespace
 
+// Only blanks and tabs: an ideographic blank (U+3000) is an ordinary character of a Japanese
+// value, and a user who typed it at an end of a value may well have meant it.
+QStringView Trimmed(QStringView s)
+{
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (!s.isEmpty() && isBlank(s.front()))
+        s = s.sliced(1);
+    while (!s.isEmpty() && isBlank(s.back()))
+        s.chop(1);
+    return s;
+}
+
 QString ValueIn(const Snapshot& snapshot, QStringView section, QStringView key, const QString& defaultValue)
 {
     const Parsed& p = *snapshot.parsed;
@@ -484,11 +483,6 @@ const std::shared_ptr<const Snapshot>& ProfileFile::Refresh(const QString& path,
 }
 
 std::shared_ptr<const Snapshot> ProfileFile::Current(const QString& path) { return Refresh(path, nullptr); }
-
-QString ProfileFile::Get(const QString& path, QStringView section, QStringView key, const QString& defaultValue)
-{
-    return ValueIn(*Refresh(path, nullptr), section, key, defaultValue);
-}
 
 WriteResult ProfileFile::Put(const QString& path, const std::vector<Change>& changes)
 {

@@ -32,11 +32,6 @@ public:
     // only a changed file is read and parsed again. Unreadable reads as missing.
     std::shared_ptr<const Snapshot> Current(const QString& path);
 
-    // What the desktop's profile service gives: the value of key in section, or defaultValue when
-    // the file, the section or the key is missing; trimmed of blanks and tabs, one pair of
-    // enclosing quotes removed, and cut to the first 254 bytes in the file's encoding.
-    QString Get(const QString& path, QStringView section, QStringView key, const QString& defaultValue);
-
     // Stores every change, in order, with one replacement of the whole file. Nothing is written
     // when a change cannot be stored or the old file cannot be read.
     WriteResult Put(const QString& path, const std::vector<Change>& changes);
@@ -51,7 +46,13 @@ private:
     std::shared_ptr<const Snapshot> cache_;
 };
 
-// Get's answer from a reading taken earlier.
+// What the desktop's profile service gives from a reading of the file: the value of key in
+// section, or defaultValue when the file, the section or the key is missing; trimmed of blanks
+// and tabs, one pair of enclosing quotes removed, and cut to the first 254 bytes in the file's
+// encoding.
 QString ValueIn(const Snapshot& snapshot, QStringView section, QStringView key, const QString& defaultValue);
+
+// text without the blanks and tabs at its ends.
+QStringView Trimmed(QStringView text);
 
 }  // namespace profile

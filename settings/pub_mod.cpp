@@ -23,18 +23,6 @@ QString EntryKey(int i) { return QStringLiteral("Ext") + QString::number(i); }
 
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-// ReadIni's own trim, after the profile service's: blanks and tabs, not ideographic blanks.
-QString TrimBlanks(const QString& s)
-{
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && (s[begin] == u' ' || s[begin] == u'\t'))
-        ++begin;
-    while (end > begin && (s[end - 1] == u' ' || s[end - 1] == u'\t'))
-        --end;
-    return begin == 0 && end == s.size() ? s : s.mid(begin, end - begin);
-}
-
 // NumExt takes an optional "+" or "-" and ASCII decimal digits, leading zeros allowed, and
 // nothing else: no fraction, exponent, group separator, hexadecimal or full-width digit. A hand
 // edit that wrote one of those meant something we cannot be sure of, and a refusal sends the user
@@ -67,7 +55,8 @@ std::optional<qint16> ParseNumExt(QStringView t)
 QString ReadIn(const profile::Snapshot& file, const QString& section, const QString& key,
                const QString& defaultValue)
 {
-    return TrimBlanks(profile::ValueIn(file, section, key, defaultValue));
+    // The service trims before it cuts to 254 bytes; ReadIni trims what the cut left.
+    return profile::Trimmed(profile::ValueIn(file, section, key, defaultValue)).toString();
 }
 
 }  // namespace
