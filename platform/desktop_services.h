@@ -11,6 +11,30 @@
 
 class QWidget;
 
+// The record the standard file dialogs take and fill, with the members of the desktop's own.
+// Texts are Unicode here; a NUL is an ordinary character and separates and closes what the
+// desktop expects separated and closed.
+struct OpenFileName {
+    static constexpr qint32 kAnsiSize = 76;  // what the desktop's ANSI form of the record measures
+    qint32 lStructSize = 0;
+    QWidget* hwndOwner = nullptr;
+    // Description and pattern pairs, each text closed by a NUL; several patterns in one text
+    // are separated by ";".
+    QString lpstrFilter;
+    // The pair shown first, counted from 1 (0 too means the first); after a choice, the pair used.
+    qint32 nFilterIndex = 0;
+    // nMaxFile characters: the proposed name closed by a NUL; after a choice, the chosen path.
+    QString lpstrFile;
+    qint32 nMaxFile = 0;
+    // nMaxFileTitle characters; after a choice, the chosen name without its folder.
+    QString lpstrFileTitle;
+    qint32 nMaxFileTitle = 0;
+    QString lpstrInitialDir;
+    QString lpstrTitle;
+    qint32 Flags = 0;
+    QString lpstrDefExt;
+};
+
 // A file system the drive list offers: its mount point (a drive's root on Windows) and label.
 struct DriveInfo {
     QString root;
@@ -32,6 +56,14 @@ public:
     static constexpr int kFolder = 16;
     // The help viewer's command that opens a help file at its contents.
     static constexpr int kHelpContents = 3;
+    // Option bits of the file dialogs that ours honours, and its failure codes.
+    static constexpr qint32 kOfnOverwritePrompt = 0x2;
+    static constexpr qint32 kOfnAllowMultiSelect = 0x200;
+    static constexpr qint32 kOfnPathMustExist = 0x800;
+    static constexpr qint32 kOfnFileMustExist = 0x1000;
+    static constexpr qint32 kCderrInitialization = 0x2;
+    static constexpr qint32 kCderrStructSize = 0x1;
+    static constexpr qint32 kFnerrBufferTooSmall = 0x3003;
 
     static QString ApplicationTitle() { return QStringLiteral("Sorvane v1.1a"); }
 
@@ -65,6 +97,12 @@ public:
     // text when path names nothing.
     virtual QString GetShortPathName(const QString& path) = 0;
     virtual bool WinHelp(QWidget* owner, const QString& helpFile, int command, int data) = 0;
+
+    // The standard file dialogs: 1 when a file was chosen, 0 when the user cancelled or the
+    // dialog failed; CommDlgExtendedError then tells which (0 for a cancel).
+    virtual qint32 GetOpenFileName(OpenFileName& record) = 0;
+    virtual qint32 GetSaveFileName(OpenFileName& record) = 0;
+    virtual qint32 CommDlgExtendedError() = 0;
 
     // The help-file path that start-up sets and the help action reads.
     QString HelpFile() const { return helpFile_; }

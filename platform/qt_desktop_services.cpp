@@ -1,6 +1,7 @@
 #include "platform/qt_desktop_services.h"
 
 #include "platform/help_viewer.h"
+#include "platform/qt_file_dialog.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -151,3 +152,15 @@ bool QtDesktopServices::WinHelp(QWidget* owner, const QString& helpFile, int com
         helpViewer_ = new HelpViewer(owner);
     return helpViewer_->ShowContents(helpFile);
 }
+
+qint32 QtDesktopServices::GetOpenFileName(OpenFileName& record)
+{
+    return platform::RunFileDialog(record, platform::FileDialogKind::Open, &fileDialogError_);
+}
+
+qint32 QtDesktopServices::GetSaveFileName(OpenFileName& record)
+{
+    return platform::RunFileDialog(record, platform::FileDialogKind::Save, &fileDialogError_);
+}
+
+qint32 QtDesktopServices::CommDlgExtendedError() { return fileDialogError_; }

@@ -28,8 +28,12 @@ public:
     bool ShellExecute(QWidget* owner, const QString& file, const QString& directory) override;
     QString GetShortPathName(const QString& path) override;
     bool WinHelp(QWidget* owner, const QString& helpFile, int command, int data) override;
+    qint32 GetOpenFileName(OpenFileName& record) override;
+    qint32 GetSaveFileName(OpenFileName& record) override;
+    qint32 CommDlgExtendedError() override;
 
 private:
     QString commandLine_;
     QPointer<HelpViewer> helpViewer_;
+    qint32 fileDialogError_ = 0;
 };

@@ -6,6 +6,14 @@
 
 #include <QStringList>
 
+// What the fake file dialog does at its next call: choose path (result 1), cancel (0 with
+// error 0), or fail (0, or another result, with error).
+struct FileDialogAnswer {
+    qint32 result = 0;
+    QString path;
+    qint32 error = 0;
+};
+
 struct RecordedMessage {
     QString prompt;
     int style;
@@ -18,9 +26,10 @@ public:
     {
         messages.push_back({prompt, style, title});
     }
-    QString AskText(const QString& prompt, const QString&) override
+    QString AskText(const QString& prompt, const QString& title) override
     {
         asked << prompt;
+        askedTitles << title;
         return answers.isEmpty() ? QString() : answers.takeFirst();
     }
     void Beep() override { ++beeps; }
@@ -44,9 +53,18 @@ public:
         return true;
     }
 
+    qint32 GetOpenFileName(OpenFileName& record) override { return FileDialog(QStringLiteral("open"), record); }
+    qint32 GetSaveFileName(OpenFileName& record) override { return FileDialog(QStringLiteral("save"), record); }
+    qint32 CommDlgExtendedError() override { return fileDialogError; }
+
     std::vector<RecordedMessage> messages;
     QStringList answers;
     QStringList asked;
+    QStringList askedTitles;
+    // The records the file dialogs were given, as given, with "open" or "save".
+    std::vector<std::pair<QString, OpenFileName>> fileDialogs;
+    QList<FileDialogAnswer> fileDialogAnswers;  // none left: the user cancels
+    qint32 fileDialogError = 0;
     int beeps = 0;
     QString currentDirectory;
     QString commandLine;
@@ -55,4 +73,24 @@ public:
     QList<QStringList> started;
     QList<QStringList> opened;
     QStringList help;
+
+private:
+    // As the desktop answers: the chosen path and then NULs in the file buffer, the name alone in
+    // the title buffer; a path that does not fit fails with the buffer-too-small code.
+    qint32 FileDialog(const QString& kind, OpenFileName& record)
+    {
+        fileDialogs.emplace_back(kind, record);
+        const FileDialogAnswer answer = fileDialogAnswers.isEmpty() ? FileDialogAnswer{} : fileDialogAnswers.takeFirst();
+        fileDialogError = answer.error;
+        if (answer.result != 1)
+            return answer.result;
+        if (answer.path.size() + 1 > record.nMaxFile) {
+            fileDialogError = kFnerrBufferTooSmall;
+            return 0;
+        }
+        record.lpstrFile = answer.path + QString(record.nMaxFile - answer.path.size(), QChar(0));
+        const QString name = answer.path.section(u'/', -1).left(record.nMaxFileTitle - 1);
+        record.lpstrFileTitle = name + QString(record.nMaxFileTitle - name.size(), QChar(0));
+        return 1;
+    }
 };

@@ -1,0 +1,194 @@
+// The desktop's file dialog on Qt, driven as a user would: a real QFileDialog, typed into.
+
+#include "platform/qt_desktop_services.h"
+
+#include <QAbstractProxyModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+const QChar NUL(0);
+
+// Runs act on the file dialog once it is up, from inside its own modal loop.
+void WhenDialogShows(const std::function<void(QFileDialog*)>& act)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(dialog);
+    });
+    poll->start(20);
+}
+
+void TypeAndAccept(QFileDialog* dialog, const QString& text)
+{
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->clear();
+    name->insert(text);  // as pasted: the test keyboard types ASCII only
+    QTest::keyClick(name, Qt::Key_Return);
+}
+
+OpenFileName Record(const QString& filter, qint32 size, const QString& initialDir)
+{
+    OpenFileName record;
+    record.lStructSize = OpenFileName::kAnsiSize;
+    record.lpstrFilter = filter;
+    record.lpstrFile = QString(size, NUL);
+    record.nMaxFile = size;
+    record.lpstrFileTitle = QString(254, u' ') + NUL;
+    record.nMaxFileTitle = 255;
+    record.lpstrInitialDir = initialDir;
+    record.lpstrTitle = QStringLiteral("HTML編集ソフトの選択");
+    return record;
+}
+
+void Touch(const QString& path, QFile::Permissions permissions)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.setPermissions(permissions));
+}
+
+}  // namespace
+
+class TestFileDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir_.isValid());
+        Touch(dir_.filePath(QStringLiteral("エディタ")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Touch(dir_.filePath(QStringLiteral("notes.txt")), QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("sub")));
+    }
+
+    void typedPathIsChosen()
+    {
+        QWidget owner;
+        owner.show();
+        QtDesktopServices desktop;
+        OpenFileName record = Record(QStringLiteral("実行形式ファイル (*.exe)") + NUL + QStringLiteral("*.exe") + NUL,
+                                     255, dir_.path());
+        record.hwndOwner = &owner;
+        QString title;
+        QDir shownDir;
+        WhenDialogShows([&](QFileDialog* dialog) {
+            title = dialog->windowTitle();
+            shownDir = dialog->directory();
+            QCOMPARE(dialog->parentWidget(), &owner);
+            TypeAndAccept(dialog, dir_.filePath(QStringLiteral("エディタ")));
+        });
+        QCOMPARE(desktop.GetOpenFileName(record), 1);
+        QCOMPARE(desktop.CommDlgExtendedError(), 0);
+        const QString chosen = dir_.filePath(QStringLiteral("エディタ"));
+        QCOMPARE(record.lpstrFile, chosen + QString(255 - chosen.size(), NUL));
+        QVERIFY(record.lpstrFileTitle.startsWith(QStringLiteral("エディタ") + NUL));
+        QCOMPARE(record.lpstrFileTitle.size(), 255);
+        QCOMPARE(record.nFilterIndex, 1);
+        QCOMPARE(title, QStringLiteral("HTML編集ソフトの選択"));
+        QCOMPARE(shownDir.path(), dir_.path());
+    }
+
+    void cancelGivesNothing()
+    {
+        QtDesktopServices desktop;
+        OpenFileName record = Record(QString(), 255, dir_.path());
+        WhenDialogShows([](QFileDialog* dialog) { dialog->reject(); });
+        QCOMPARE(desktop.GetOpenFileName(record), 0);
+        QCOMPARE(desktop.CommDlgExtendedError(), 0);
+        QCOMPARE(record.lpstrFile, QString(255, NUL));
+    }
+
+    void pathLongerThanTheBufferFails()
+    {
+        QtDesktopServices desktop;
+        const QString chosen = dir_.filePath(QStringLiteral("notes.txt"));
+        OpenFileName record = Record(QString(), qint32(chosen.size()), dir_.path());  // no room for its NUL
+        record.lpstrFile = QStringLiteral("x") + QString(chosen.size() - 1, NUL);
+        WhenDialogShows([&](QFileDialog* dialog) { TypeAndAccept(dialog, chosen); });
+        QCOMPARE(desktop.GetSaveFileName(record), 0);
+        QCOMPARE(desktop.CommDlgExtendedError(), DesktopServices::kFnerrBufferTooSmall);
+        QCOMPARE(record.lpstrFile, QStringLiteral("x") + QString(chosen.size() - 1, NUL));
+    }
+
+    void programPatternListsWhatMayRun_data()
+    {
+        QTest::addColumn<qint32>("filterIndex");
+        QTest::addColumn<bool>("userSwitches");
+        QTest::addColumn<QString>("shownFilter");
+        QTest::addColumn<QStringList>("listed");
+        const QString filter = QStringLiteral("実行形式ファイル (*.exe)");
+        const QString text = QStringLiteral("テキスト");
+        QTest::newRow("index 0 is the first pair") << 0 << false << filter << QStringList{"sub", "エディタ"};
+        QTest::newRow("index 1 is the first pair") << 1 << false << filter << QStringList{"sub", "エディタ"};
+        QTest::newRow("index 2 is the second") << 2 << false << text << QStringList{"notes.txt", "sub"};
+        QTest::newRow("user picks the second") << 1 << true << text << QStringList{"notes.txt", "sub"};
+        QTest::newRow("user goes back to the first") << 2 << true << filter << QStringList{"sub", "エディタ"};
+    }
+
+    void programPatternListsWhatMayRun()
+    {
+        QFETCH(qint32, filterIndex);
+        QFETCH(bool, userSwitches);
+        QFETCH(QString, shownFilter);
+        QFETCH(QStringList, listed);
+        QtDesktopServices desktop;
+        OpenFileName record = Record(QStringLiteral("実行形式ファイル (*.exe)") + NUL + QStringLiteral("*.exe") + NUL +
+                                         QStringLiteral("テキスト") + NUL + QStringLiteral("*.txt") + NUL + NUL,
+                                     255, dir_.path());
+        record.nFilterIndex = filterIndex;
+        QStringList names;
+        QString shown;
+        WhenDialogShows([&](QFileDialog* dialog) {
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            if (userSwitches)
+                QTest::keyClick(types, filterIndex == 2 ? Qt::Key_Up : Qt::Key_Down);
+            shown = types->currentText();
+            auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+            auto* proxy = static_cast<QAbstractProxyModel*>(view->model());
+            auto* files = static_cast<QFileSystemModel*>(proxy->sourceModel());
+            // The listing fills in the background.
+            QTRY_VERIFY(proxy->rowCount(view->rootIndex()) > 0 &&
+                        view->rootIndex() == proxy->mapFromSource(files->index(dir_.path())));
+            QTest::qWait(200);
+            for (int row = 0; row < proxy->rowCount(view->rootIndex()); ++row)
+                names << proxy->index(row, 0, view->rootIndex()).data().toString();
+            dialog->reject();
+        });
+        QCOMPARE(desktop.GetOpenFileName(record), 0);
+        QCOMPARE(shown, shownFilter);
+        names.sort();
+        QCOMPARE(names, listed);
+    }
+
+    void malformedRecordFails()
+    {
+        QtDesktopServices desktop;
+        OpenFileName record = Record(QString(), 255, dir_.path());
+        record.lStructSize = 88;
+        QCOMPARE(desktop.GetOpenFileName(record), 0);
+        QCOMPARE(desktop.CommDlgExtendedError(), DesktopServices::kCderrStructSize);
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+QTEST_MAIN(TestFileDialog)
+#include "tst_file_dialog.moc"
