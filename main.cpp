@@ -7,6 +7,7 @@
 #include "platform/qt_desktop_services.h"
 #include "platform/separator.h"
 #include "platform/web_browser_view.h"
+#include "settings/pub_mod.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -16,7 +17,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QtDesktopServices desktop(QApplication::arguments().mid(1).join(u' '));
     WebBrowserView brow;
-    Main window(brow, desktop);
+    PubMod pubMod(desktop.AppDirectory());
+    Main window(brow, desktop, pubMod);
 
     desktop.setHelpFile(platform::JoinPath(desktop.AppDirectory(), QStringLiteral("sorvy.hlp")));
 

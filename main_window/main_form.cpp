@@ -1,5 +1,6 @@
 #include "main_window/main_form.h"
 
+#include "customize/prop.h"
 #include "main_window/dir_list_box.h"
 #include "main_window/drive_list_box.h"
 #include "main_window/file_list_box.h"
@@ -44,7 +45,7 @@ bool IsStrictAncestor(const QWidget* ancestor, const QWidget* widget)
 
 }  // namespace
 
-Main::Main(BrowserView& brow, DesktopServices& desktop, QWidget* parent)
+Main::Main(BrowserView& brow, DesktopServices& desktop, PubMod& pubMod, QWidget* parent)
     : QWidget(parent),
       picTool(new QWidget(this)),
       picFile(new QWidget(this)),
@@ -65,7 +66,8 @@ Main::Main(BrowserView& brow, DesktopServices& desktop, QWidget* parent)
                 ToolButton(picTool, 208, QStringLiteral("更新"), QStringLiteral("cmdBrowse2"))},
       chkFileWin(ToolButton(picTool, 288, QStringLiteral("ファイルウインドウ表示"),
                             QStringLiteral("chkFileWin"), false)),
-      desktop_(desktop)
+      desktop_(desktop),
+      pubMod_(pubMod)
 {
     setWindowTitle(DesktopServices::ApplicationTitle());
     setWindowIcon(QIcon(QStringLiteral(":/images/sorvane.xpm")));
@@ -248,7 +250,12 @@ void Main::cmdEtc_Click(int Index)
 
 void Main::cmdProp_Click()
 {
-    // Opens the Customize dialog once the program has one.
+    Prop prop(pubMod_, desktop_, [this](const QString& pattern) {
+        const QString reason = File1->setPattern(pattern);
+        if (!reason.isEmpty())
+            ReportUnreadable(QStringLiteral("フォルダ"), File1->Path(), reason);
+    }, this);
+    prop.exec();
 }
 
 void Main::Brow_TitleChange(const QString& Text)

@@ -11,13 +11,15 @@ class DesktopServices;
 class DirListBox;
 class DriveListBox;
 class FileListBox;
+class PubMod;
 class QLabel;
 class QToolButton;
 
 class Main : public QWidget {
     Q_OBJECT
 public:
-    Main(BrowserView& brow, DesktopServices& desktop, QWidget* parent = nullptr);
+    // pubMod holds the settings tables the window, the Customize dialog and the page actions share.
+    Main(BrowserView& brow, DesktopServices& desktop, PubMod& pubMod, QWidget* parent = nullptr);
     ~Main() override;
 
     // The layout's constants, in pixels.
@@ -62,6 +64,7 @@ private:
     void ReportUnreadable(const QString& kind, const QString& path, const QString& reason);
 
     DesktopServices& desktop_;
+    PubMod& pubMod_;
     // Key preview sees a key once, at the widget it was sent to, not again on its way up.
     const QEvent* lastKeyEvent_ = nullptr;
     QPointer<QWidget> lastKeyReceiver_;

@@ -147,9 +147,9 @@ SaveStatus PubMod::SaveSettings(const std::vector<SettingsEntry>& entries, const
                                 const QString& ftpPath, const std::function<void(const QString&)>& givePattern)
 {
     if (entries.empty())
-        return {5, QStringLiteral("保存する拡張子がありません")};
+        return {5, QStringLiteral("保存する拡張子がありません"), false};
     if (entries.size() > size_t(kLastLoadableEntry) + 1)
-        return {6, QStringLiteral("拡張子が多すぎます (最大 %1 個)").arg(kLastLoadableEntry + 1)};
+        return {6, QStringLiteral("拡張子が多すぎます (最大 %1 個)").arg(kLastLoadableEntry + 1), false};
 
     std::vector<QString> extList;
     std::vector<qint16> textAttr;
@@ -178,5 +178,5 @@ SaveStatus PubMod::SaveSettings(const std::vector<SettingsEntry>& entries, const
     plugInPath_ = {editorPath, ftpPath};
     if (givePattern)
         givePattern(BuildDisplayPattern());
-    return {written.number, written.description};
+    return {written.number, written.description, true};
 }

@@ -15,10 +15,12 @@ struct SettingsEntry {
     bool checked = false;
 };
 
-// What a save reports: number 0 when the profile file was written.
+// What a save reports: number 0 when the profile file was written. applied tells whether the
+// tables and the file list took the new settings, whatever became of the file.
 struct SaveStatus {
     int number = 0;
     QString description;
+    bool applied = false;
     bool ok() const { return number == 0; }
 };
 

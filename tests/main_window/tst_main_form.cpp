@@ -5,11 +5,17 @@
 #include "main_window/dir_list_box.h"
 #include "main_window/drive_list_box.h"
 #include "main_window/file_list_box.h"
+#include "customize/prop.h"
 #include "main_window/main_form.h"
+#include "settings/pub_mod.h"
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -33,11 +39,13 @@ struct Env {
         desktop.currentDirectory = folder;
         desktop.drives = std::move(drives);
         desktop.setHelpFile(QStringLiteral("/opt/sorvane/sorvy.hlp"));
-        main = std::make_unique<Main>(brow, desktop);
+        main = std::make_unique<Main>(brow, desktop, pubMod);
         main->show();
     }
     FakeBrowserView brow;
     FakeDesktopServices desktop;
+    QTemporaryDir appDir;  // the program's folder, where sorvy.ini lives
+    PubMod pubMod{appDir.path()};
     std::unique_ptr<Main> main;
 };
 
@@ -437,6 +445,41 @@ private slots:
         Choose(env.main->File1, QStringLiteral("a.htm"));
         env.main->File1_KeyDown(13, 0);
         QCOMPARE(env.brow.navigated.size(), 1);
+    }
+
+    void customizeButtonOpensTheDialogOverTheWindow_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+
+    void customizeButtonOpensTheDialogOverTheWindow()
+    {
+        QFETCH(bool, ok);
+        Env env(dir_->path());
+        QVERIFY(env.pubMod.LoadExtList());  // no profile: txt alone
+        env.main->File1->setPattern(env.pubMod.BuildDisplayPattern());
+        QCOMPARE(Listed(env.main->File1), QStringList{QStringLiteral("c.txt")});
+        env.desktop.answers = {QStringLiteral("css")};
+        QPointer<Prop> shown;
+        QTimer::singleShot(0, [&] {
+            shown = qobject_cast<Prop*>(QApplication::activeModalWidget());
+            QVERIFY(shown);
+            QCOMPARE(shown->parentWidget(), env.main.get());
+            QVERIFY(shown->isModal());
+            QCOMPARE(shown->List1->count(), 1);
+            shown->Command1_Click(0);
+            QTest::mouseClick(shown->Command3[ok ? 0 : 1], Qt::LeftButton);
+        });
+        QTest::mouseClick(env.main->cmdProp, Qt::LeftButton);
+        QVERIFY(!shown);  // closed and gone when the click returns
+        const QString ini = env.appDir.filePath(QStringLiteral("sorvy.ini"));
+        QCOMPARE(QFile::exists(ini), ok);
+        QCOMPARE(env.main->File1->Pattern(), ok ? QStringLiteral("*.txt;*.css") : QStringLiteral("*.txt"));
+        QCOMPARE(Listed(env.main->File1), ok ? (QStringList{QStringLiteral("c.txt"), QStringLiteral("d.css")})
+                                             : QStringList{QStringLiteral("c.txt")});
+        QVERIFY(env.desktop.messages.empty());
     }
 
     void patternChangeListsAnew()

@@ -4,6 +4,7 @@
 #include "main_window/file_list_box.h"
 #include "main_window/main_form.h"
 #include "platform/web_browser_view.h"
+#include "settings/pub_mod.h"
 
 #include <QFile>
 #include <QLabel>
@@ -63,7 +64,8 @@ private slots:
         FakeDesktopServices desktop;
         desktop.currentDirectory = dir.path();
         WebBrowserView brow;
-        Main window(brow, desktop);
+        PubMod pubMod(dir.path());
+        Main window(brow, desktop, pubMod);
         window.show();
         QSignalSpy titles(&brow, &BrowserView::TitleChange);
         QSignalSpy statuses(&brow, &BrowserView::StatusTextChange);

@@ -1,0 +1,223 @@
+#include "customize/prop.h"
+
+#include "file_chooser/c_common_dlg.h"
+#include "platform/desktop_services.h"
+#include "settings/pub_mod.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <limits>
+
+namespace {
+
+// The dialog's face; the first is the one it was drawn with, the second the proportional Gothic
+// face set-up installs where the first is missing, so Japanese never shows as boxes.
+QFont DialogFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
+    font.setPointSize(12);
+    // Said outright, so that the controls inside a frame do not take on its bold and underline.
+    font.setBold(false);
+    font.setUnderline(false);
+    return font;
+}
+
+QFont FrameFont()
+{
+    QFont font = DialogFont();
+    font.setBold(true);
+    font.setUnderline(true);
+    return font;
+}
+
+template <typename Control>
+Control* Place(Control* control, int left, int top, int width, int height)
+{
+    control->setGeometry(left, top, width, height);
+    control->setFont(DialogFont());
+    return control;
+}
+
+QPushButton* Button(QWidget* container, const QString& caption, int left, int top, int width, int height)
+{
+    auto* button = Place(new QPushButton(caption, container), left, top, width, height);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QGroupBox* Frame(QWidget* dialog, const QString& caption, int left, int top, int width, int height)
+{
+    auto* frame = new QGroupBox(caption, dialog);
+    frame->setGeometry(left, top, width, height);
+    frame->setFont(FrameFont());
+    return frame;
+}
+
+QLineEdit* PathBox(QWidget* container, int left, int top)
+{
+    auto* box = Place(new QLineEdit(container), left, top, 329, 25);
+    box->setMaxLength(std::numeric_limits<int>::max());  // a path from the profile is never cut
+    return box;
+}
+
+// An error of OK or Cancel as the user is told it: the number, led by a blank unless it has a
+// minus sign, a blank, and the description.
+QString ErrorText(int number, const QString& description)
+{
+    return (number >= 0 ? QStringLiteral(" ") : QString()) + QString::number(number) + u' ' + description;
+}
+
+}  // namespace
+
+Prop::Prop(PubMod& pubMod, DesktopServices& desktop, std::function<void(const QString&)> givePattern,
+           QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      Frame1(Frame(this, QStringLiteral("表示拡張子＆テキスト属性設定"), 8, 8, 425, 153)),
+      List1(Place(new QListWidget(Frame1), 8, 24, 233, 112)),
+      Command1{Button(Frame1, QStringLiteral("追加"), 256, 24, 105, 25),
+               Button(Frame1, QStringLiteral("削除"), 256, 56, 105, 25)},
+      Frame2(Frame(this, QStringLiteral("ソフト設定"), 8, 168, 425, 137)),
+      Label1{Place(new QLabel(QStringLiteral("HTML編集ソフト"), Frame2), 16, 24, 233, 17),
+             Place(new QLabel(QStringLiteral("ＦＴＰソフト"), Frame2), 16, 80, 233, 17)},
+      Text1{PathBox(Frame2, 16, 48), PathBox(Frame2, 16, 104)},
+      Command2{Button(Frame2, QStringLiteral("参照"), 352, 48, 65, 25),
+               Button(Frame2, QStringLiteral("参照"), 352, 104, 65, 25)},
+      Command3{Button(this, QStringLiteral("ＯＫ"), 184, 312, 97, 33),
+               Button(this, QStringLiteral("キャンセル"), 304, 312, 97, 33)},
+      pubMod_(pubMod),
+      desktop_(desktop),
+      givePattern_(std::move(givePattern))
+{
+    setWindowTitle(QStringLiteral("Sorvane カスタマイズ"));
+    setFont(DialogFont());
+    setModal(true);
+    // The client area stands at 89, 63 on the screen, and its size is fixed.
+    setGeometry(89, 63, 442, 357);
+    setFixedSize(442, 357);
+
+    Command3[0]->setDefault(true);
+    for (int i = 0; i < 2; ++i) {
+        connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command2[size_t(i)], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
+        connect(Command3[size_t(i)], &QPushButton::clicked, this, [this, i] { Command3_Click(i); });
+    }
+    const QWidget* order[] = {List1,    Command1[0], Command1[1], Text1[0],   Text1[1],
+                              Command2[0], Command2[1], Command3[0], Command3[1]};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+}
+
+void Prop::showEvent(QShowEvent* event)
+{
+    if (!loaded_) {
+        loaded_ = true;
+        Form_Load();
+        List1->setFocus();
+    }
+    QDialog::showEvent(event);
+}
+
+void Prop::Form_Load()
+{
+    // Recovery mode: the settings could not be loaded, so there is nothing to show.
+    if (!Command3[1]->isEnabled())
+        return;
+    List1->clear();
+    const std::vector<QString>& extList = pubMod_.ExtList();
+    const std::vector<qint16>& textAttr = pubMod_.TextAttr();
+    for (size_t i = 0; i < extList.size(); ++i) {
+        auto* entry = new QListWidgetItem(extList[i], List1);
+        entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        entry->setCheckState(i < textAttr.size() && textAttr[i] == 1 ? Qt::Checked : Qt::Unchecked);
+    }
+    Text1[0]->setText(pubMod_.PlugInPath()[0]);
+    Text1[1]->setText(pubMod_.PlugInPath()[1]);
+}
+
+void Prop::Command1_Click(int Index)
+{
+    if (Index == 0) {
+        const QString answer = desktop_.AskText(QStringLiteral("追加する拡張子を入力してください"),
+                                                QStringLiteral("表示拡張子設定"));
+        if (answer.isEmpty())
+            return;
+        const QString upper = answer.toUpper();
+        const int count = List1->count();
+        for (int i = 0; i < count; ++i) {
+            if (List1->item(i)->text().toUpper() == upper)
+                return;
+        }
+        auto* entry = new QListWidgetItem(answer, List1);
+        entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        entry->setCheckState(Qt::Unchecked);
+        List1->update();
+    } else if (Index == 1) {
+        const int current = List1->currentRow();
+        if (current < 0)
+            return;
+        delete List1->takeItem(current);
+        // As after any removal, no entry is current until the user picks one: a second press
+        // deletes nothing.
+        List1->setCurrentRow(-1);
+    }
+}
+
+void Prop::Command2_Click(int Index)
+{
+    if (Index < 0 || Index > 1)
+        return;
+    cCommonDlg chooser(desktop_);
+    chooser.setForm(this);
+    chooser.setDialogTitle(Label1[size_t(Index)]->text() + QStringLiteral("の選択"));
+    chooser.setFilter(QStringLiteral("実行形式ファイル (*.exe)|*.exe|"));
+    chooser.setFilterIndex(0);
+    chooser.setFileName(QString());
+    chooser.setflags(0);
+    chooser.setInitDir(desktop_.CurrentDirectory());
+    chooser.ShowOpen();
+    if (chooser.CancelButton() || chooser.FileName().isEmpty())
+        return;
+    if (desktop_.FindFile(chooser.FileName(), DesktopServices::kFiles).isEmpty()) {
+        desktop_.ShowMessage(QStringLiteral("存在しないファイルを選択しました"), DesktopServices::kPlain);
+        return;
+    }
+    Text1[size_t(Index)]->setText(chooser.FileName());
+}
+
+void Prop::Command3_Click(int Index)
+{
+    if (Index == 1) {
+        QDialog::reject();
+        return;
+    }
+    if (Index != 0)
+        return;
+    if (List1->count() == 0) {
+        desktop_.ShowMessage(QStringLiteral("拡張子が１つも設定されていません"), DesktopServices::kPlain);
+        return;
+    }
+    std::vector<SettingsEntry> entries;
+    entries.reserve(size_t(List1->count()));
+    for (int i = 0; i < List1->count(); ++i)
+        entries.push_back({List1->item(i)->text(), List1->item(i)->checkState() == Qt::Checked});
+    const SaveStatus status = pubMod_.SaveSettings(entries, Text1[0]->text(), Text1[1]->text(), givePattern_);
+    if (!status.ok()) {
+        desktop_.ShowMessage(ErrorText(status.number, status.description), DesktopServices::kPlain);
+        // In recovery mode there is no Cancel, and a file that cannot be written fails every OK
+        // again: once the save has taken the list for this run, let the program go on with it.
+        const bool recovery = !Command3[1]->isEnabled();
+        if (!(recovery && status.applied))
+            return;
+    }
+    accept();
+}
+
+void Prop::reject()
+{
+    if (Command3[1]->isEnabled())
+        Command3_Click(1);
+}

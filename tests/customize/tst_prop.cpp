@@ -1,0 +1,414 @@
+// The Customize dialog run for real against the settings tables in a temporary program folder
+// and a desktop that records messages and answers dialogs.
+
+#include "customize/prop.h"
+#include "fake_desktop_services.h"
+#include "settings/pub_mod.h"
+#include "settings_fixture.h"
+
+#include <QDir>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+const QByteArray kProfile = "[Extension]\r\nNumExt=3\r\nExt0=1,htm\r\nExt1=0,txt\r\nExt2=2,md\r\nExt3=1,c,sv\r\n"
+                            "[Plug-In]\r\nHTMLEditor=/opt/エディタ/edit\r\nFTP=/usr/bin/ftp tool\r\n";
+
+// A program folder with a profile loaded into the tables, and the dialog over them.
+struct Env {
+    explicit Env(bool recovery = false, const QByteArray& profile = kProfile)
+    {
+        Q_ASSERT(app.isValid());
+        if (!profile.isNull())
+            fixture::WriteFile(Ini(), profile);
+        pub.LoadExtList();
+        pub.LoadPlugInPaths();
+        desktop.currentDirectory = app.path();
+        prop = std::make_unique<Prop>(pub, desktop, [this](const QString& p) { patterns << p; });
+        if (recovery)
+            prop->Command3[1]->setEnabled(false);
+        prop->show();
+    }
+    QString Ini() const { return app.filePath(QStringLiteral("sorvy.ini")); }
+    QStringList Entries() const
+    {
+        QStringList entries;
+        for (int i = 0; i < prop->List1->count(); ++i)
+            entries << QStringLiteral("%1%2").arg(prop->List1->item(i)->checkState() == Qt::Checked ? "+" : "-",
+                                                prop->List1->item(i)->text());
+        return entries;
+    }
+    QStringList Messages() const
+    {
+        QStringList texts;
+        for (const RecordedMessage& m : desktop.messages) {
+            texts << m.prompt;
+            Q_ASSERT(m.style == 0 && m.title.isEmpty());
+        }
+        return texts;
+    }
+
+    QTemporaryDir app;
+    PubMod pub{app.path()};
+    FakeDesktopServices desktop;
+    QStringList patterns;
+    std::unique_ptr<Prop> prop;
+};
+
+QStringList Ext(const PubMod& pub)
+{
+    QStringList entries;
+    for (size_t i = 0; i < pub.ExtList().size(); ++i)
+        entries << QStringLiteral("%1%2").arg(pub.TextAttr()[i]).arg(pub.ExtList()[i]);
+    return entries;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(FileDialogAnswer)
+
+class TestProp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void designedWindow()
+    {
+        Env env;
+        Prop& p = *env.prop;
+        QCOMPARE(p.windowTitle(), QStringLiteral("Sorvane カスタマイズ"));
+        QVERIFY(p.isModal());
+        const Qt::WindowFlags flags = p.windowFlags();
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint)));
+        QCOMPARE(p.geometry(), QRect(89, 63, 442, 357));
+        QCOMPARE(p.minimumSize(), QSize(442, 357));
+        QCOMPARE(p.maximumSize(), QSize(442, 357));
+
+        const struct {
+            QWidget* control;
+            QWidget* container;
+            QRect place;
+            const char* caption;
+        } controls[] = {
+            {p.Frame1, &p, {8, 8, 425, 153}, "表示拡張子＆テキスト属性設定"},
+            {p.List1, p.Frame1, {8, 24, 233, 112}, nullptr},
+            {p.Command1[0], p.Frame1, {256, 24, 105, 25}, "追加"},
+            {p.Command1[1], p.Frame1, {256, 56, 105, 25}, "削除"},
+            {p.Frame2, &p, {8, 168, 425, 137}, "ソフト設定"},
+            {p.Label1[0], p.Frame2, {16, 24, 233, 17}, "HTML編集ソフト"},
+            {p.Text1[0], p.Frame2, {16, 48, 329, 25}, nullptr},
+            {p.Command2[0], p.Frame2, {352, 48, 65, 25}, "参照"},
+            {p.Label1[1], p.Frame2, {16, 80, 233, 17}, "ＦＴＰソフト"},
+            {p.Text1[1], p.Frame2, {16, 104, 329, 25}, nullptr},
+            {p.Command2[1], p.Frame2, {352, 104, 65, 25}, "参照"},
+            {p.Command3[0], &p, {184, 312, 97, 33}, "ＯＫ"},
+            {p.Command3[1], &p, {304, 312, 97, 33}, "キャンセル"},
+        };
+        for (const auto& c : controls) {
+            QCOMPARE(c.control->parentWidget(), c.container);
+            QCOMPARE(c.control->geometry(), c.place);
+            if (!c.caption)
+                continue;
+            const QString caption = QString::fromUtf8(c.caption);
+            if (auto* frame = qobject_cast<QGroupBox*>(c.control))
+                QCOMPARE(frame->title(), caption);
+            else if (auto* label = qobject_cast<QLabel*>(c.control))
+                QCOMPARE(label->text(), caption);
+            else
+                QCOMPARE(static_cast<QPushButton*>(c.control)->text(), caption);
+        }
+        QVERIFY(p.Command3[0]->isDefault());
+
+        // The designed face where it exists, else the Gothic one set-up installs; 12 points;
+        // the frames' captions bold and underlined, their contents not.
+        const QStringList faces{QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")};
+        QVERIFY2(faces.contains(QFontInfo(p.font()).family()), qPrintable(QFontInfo(p.font()).family()));
+        QCOMPARE(p.font().pointSize(), 12);
+        QVERIFY(p.Frame1->font().bold() && p.Frame1->font().underline());
+        QVERIFY(p.Frame2->font().bold() && p.Frame2->font().underline());
+        for (QWidget* inside : {static_cast<QWidget*>(p.List1), static_cast<QWidget*>(p.Label1[0]),
+                                static_cast<QWidget*>(p.Text1[1]), static_cast<QWidget*>(p.Command2[0])}) {
+            QVERIFY(!inside->font().bold() && !inside->font().underline());
+            QCOMPARE(inside->font().pointSize(), 12);
+        }
+
+        // Tab order, from the list, which has the focus at opening.
+        QCOMPARE(p.focusWidget(), p.List1);
+        const QList<QWidget*> order{p.List1,    p.Command1[0], p.Command1[1], p.Text1[0],   p.Text1[1],
+                                    p.Command2[0], p.Command2[1], p.Command3[0], p.Command3[1]};
+        QWidget* w = p.List1;
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            do
+                w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus));
+            QCOMPARE(w, order[i]);
+        }
+    }
+
+    void loadFillsFromTheTables()
+    {
+        Env env;
+        // Text attribute 1 opens checked; 0 and any other number unchecked.
+        QCOMPARE(env.Entries(), (QStringList{"+htm", "-txt", "-md", "+c,sv"}));
+        QCOMPARE(env.prop->Text1[0]->text(), QStringLiteral("/opt/エディタ/edit"));
+        QCOMPARE(env.prop->Text1[1]->text(), QStringLiteral("/usr/bin/ftp tool"));
+    }
+
+    void add_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("entries");
+        const QStringList before{"+htm", "-txt", "-md", "+c,sv"};
+        QTest::newRow("new, added last and unchecked") << "HTML" << before + QStringList{"-HTML"};
+        QTest::newRow("listed in another case") << "TXT" << before;
+        QTest::newRow("leading blank is another text") << " txt" << before + QStringList{"- txt"};
+        QTest::newRow("empty or cancelled") << "" << before;
+        QTest::newRow("full-width letters") << QString::fromUtf8("ＭＤ") << before + QStringList{QString::fromUtf8("-ＭＤ")};
+    }
+
+    void add()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, entries);
+        Env env;
+        env.desktop.answers = {answer};
+        QTest::mouseClick(env.prop->Command1[0], Qt::LeftButton);
+        QCOMPARE(env.desktop.asked, QStringList{QStringLiteral("追加する拡張子を入力してください")});
+        QCOMPARE(env.desktop.askedTitles, QStringList{QStringLiteral("表示拡張子設定")});
+        QCOMPARE(env.Entries(), entries);
+        QVERIFY(env.desktop.messages.empty());
+    }
+
+    void deleteTheCurrentEntry()
+    {
+        Env env;
+        env.prop->List1->setCurrentRow(-1);
+        QTest::mouseClick(env.prop->Command1[1], Qt::LeftButton);
+        QCOMPARE(env.Entries().size(), 4);
+
+        env.prop->List1->setCurrentRow(0);  // checked
+        QTest::mouseClick(env.prop->Command1[1], Qt::LeftButton);
+        QCOMPARE(env.Entries(), (QStringList{"-txt", "-md", "+c,sv"}));
+        // No entry is current after a delete: a second press removes nothing.
+        QTest::mouseClick(env.prop->Command1[1], Qt::LeftButton);
+        QCOMPARE(env.Entries().size(), 3);
+        QVERIFY(env.desktop.messages.empty());
+    }
+
+    void browse_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<FileDialogAnswer>("answer");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("messages");
+        const QString program = QStringLiteral("/bin/sh");
+        const QString editor = QStringLiteral("/opt/エディタ/edit");
+        const QString ftp = QStringLiteral("/usr/bin/ftp tool");
+        QTest::newRow("editor chosen") << 0 << FileDialogAnswer{1, program, 0} << program << QStringList{};
+        QTest::newRow("ftp chosen") << 1 << FileDialogAnswer{1, program, 0} << program << QStringList{};
+        QTest::newRow("cancelled") << 0 << FileDialogAnswer{0, {}, 0} << editor << QStringList{};
+        QTest::newRow("failed") << 1 << FileDialogAnswer{0, {}, 12291} << ftp << QStringList{};
+        QTest::newRow("names no file") << 1 << FileDialogAnswer{1, QStringLiteral("/nowhere/x.exe"), 0} << ftp
+                                       << QStringList{QStringLiteral("存在しないファイルを選択しました")};
+        QTest::newRow("names a folder") << 0 << FileDialogAnswer{1, QStringLiteral("/usr"), 0} << editor
+                                        << QStringList{QStringLiteral("存在しないファイルを選択しました")};
+    }
+
+    void browse()
+    {
+        QFETCH(int, row);
+        QFETCH(FileDialogAnswer, answer);
+        QFETCH(QString, text);
+        QFETCH(QStringList, messages);
+        Env env;
+        env.desktop.fileDialogAnswers = {answer};
+        QTest::mouseClick(env.prop->Command2[size_t(row)], Qt::LeftButton);
+        QCOMPARE(env.desktop.fileDialogs.size(), size_t(1));
+        const OpenFileName& record = env.desktop.fileDialogs.front().second;
+        QCOMPARE(env.desktop.fileDialogs.front().first, QStringLiteral("open"));
+        QCOMPARE(record.hwndOwner, env.prop.get());
+        QCOMPARE(record.lpstrTitle, row == 0 ? QStringLiteral("HTML編集ソフトの選択") : QStringLiteral("ＦＴＰソフトの選択"));
+        QCOMPARE(record.lpstrFilter, QStringLiteral("実行形式ファイル (*.exe)") + QChar(0) + QStringLiteral("*.exe") + QChar(0));
+        QCOMPARE(record.nFilterIndex, 0);
+        QCOMPARE(record.lpstrFile, QString(255, QChar(0)));
+        QCOMPARE(record.lpstrInitialDir, env.app.path());
+        QCOMPARE(record.Flags, 0);
+        QCOMPARE(env.prop->Text1[size_t(row)]->text(), text);
+        QCOMPARE(env.Messages(), messages);
+    }
+
+    void okSavesTheListAsShown()
+    {
+        Env env;
+        Prop& p = *env.prop;
+        p.List1->setCurrentRow(1);
+        p.Command1_Click(1);                       // txt gone
+        env.desktop.answers = {QStringLiteral("HTML")};
+        p.Command1_Click(0);                       // HTML added last
+        p.List1->item(3)->setCheckState(Qt::Checked);
+        p.List1->item(0)->setCheckState(Qt::Unchecked);
+        p.Text1[0]->setText(QStringLiteral("  typed by hand  "));
+        p.Text1[1]->clear();
+        QTest::keyClick(p.List1, Qt::Key_Return);  // Enter answers OK
+
+        QVERIFY(!p.isVisible());
+        QCOMPARE(p.result(), int(QDialog::Accepted));
+        QVERIFY(env.desktop.messages.empty());
+        QCOMPARE(Ext(env.pub), (QStringList{"0htm", "0md", "1c,sv", "1HTML"}));
+        QCOMPARE(env.pub.PlugInPath()[0], QStringLiteral("  typed by hand  "));
+        QCOMPARE(env.pub.PlugInPath()[1], QString());
+        QCOMPARE(env.patterns, QStringList{QStringLiteral("*.htm;*.md;*.c,sv;*.HTML")});
+        const QByteArray ini = fixture::ReadFile(env.Ini());
+        QVERIFY2(ini.contains("NumExt=3\r\nExt0=0,htm\r\nExt1=0,md\r\nExt2=1,c,sv\r\nExt3=1,HTML\r\n"), ini.constData());
+        QVERIFY2(ini.contains("HTMLEditor=  typed by hand  \r\nFTP=\r\n"), ini.constData());
+    }
+
+    void okWithAnEmptyListStaysOpen()
+    {
+        Env env;
+        Prop& p = *env.prop;
+        while (p.List1->count() > 0) {
+            p.List1->setCurrentRow(0);
+            p.Command1_Click(1);
+        }
+        const QByteArray before = fixture::ReadFile(env.Ini());
+        QTest::mouseClick(p.Command3[0], Qt::LeftButton);
+        QCOMPARE(env.Messages(), QStringList{QStringLiteral("拡張子が１つも設定されていません")});
+        QVERIFY(p.isVisible());
+        QCOMPARE(fixture::ReadFile(env.Ini()), before);
+        QCOMPARE(Ext(env.pub), (QStringList{"1htm", "0txt", "2md", "1c,sv"}));
+        QVERIFY(env.patterns.isEmpty());
+    }
+
+    void cancelTouchesNothing_data()
+    {
+        QTest::addColumn<bool>("byEsc");
+        QTest::newRow("button") << false;
+        QTest::newRow("Esc") << true;
+    }
+
+    void cancelTouchesNothing()
+    {
+        QFETCH(bool, byEsc);
+        Env env;
+        Prop& p = *env.prop;
+        const QByteArray before = fixture::ReadFile(env.Ini());
+        env.desktop.answers = {QStringLiteral("css")};
+        p.Command1_Click(0);
+        p.List1->setCurrentRow(0);
+        p.Command1_Click(1);
+        env.desktop.fileDialogAnswers = {{1, QStringLiteral("/bin/sh"), 0}};
+        p.Command2_Click(0);
+        QCOMPARE(p.Text1[0]->text(), QStringLiteral("/bin/sh"));
+        if (byEsc)
+            QTest::keyClick(p.List1, Qt::Key_Escape);
+        else
+            QTest::mouseClick(p.Command3[1], Qt::LeftButton);
+        QVERIFY(!p.isVisible());
+        QCOMPARE(p.result(), int(QDialog::Rejected));
+        QCOMPARE(fixture::ReadFile(env.Ini()), before);
+        QCOMPARE(Ext(env.pub), (QStringList{"1htm", "0txt", "2md", "1c,sv"}));
+        QCOMPARE(env.pub.PlugInPath()[0], QStringLiteral("/opt/エディタ/edit"));
+        QVERIFY(env.patterns.isEmpty());
+
+        // A close request from the window manager is a Cancel too.
+        Env again;
+        QVERIFY(again.prop->close());
+        QVERIFY(!again.prop->isVisible());
+        QCOMPARE(again.prop->result(), int(QDialog::Rejected));
+    }
+
+    void recoveryModeLeavesOnlyThroughOk()
+    {
+        Env env(true);
+        Prop& p = *env.prop;
+        QVERIFY(!p.Command3[1]->isEnabled());
+        QCOMPARE(p.List1->count(), 0);  // the tables hold entries, but they are not shown
+        QVERIFY(p.Text1[0]->text().isEmpty() && p.Text1[1]->text().isEmpty());
+
+        QTest::keyClick(p.List1, Qt::Key_Escape);
+        QVERIFY(p.isVisible());
+        QVERIFY(!p.close());
+        QVERIFY(p.isVisible());
+        p.reject();
+        QVERIFY(p.isVisible());
+        p.Command3_Click(0);
+        QCOMPARE(env.Messages(), QStringList{QStringLiteral("拡張子が１つも設定されていません")});
+        QVERIFY(p.isVisible());
+
+        env.desktop.answers = {QStringLiteral("htm")};
+        p.Command1_Click(0);
+        p.Text1[1]->setText(QStringLiteral("/usr/bin/lftp"));
+        QTest::mouseClick(p.Command3[0], Qt::LeftButton);
+        QVERIFY(!p.isVisible());
+        QCOMPARE(p.result(), int(QDialog::Accepted));
+        QCOMPARE(Ext(env.pub), QStringList{"0htm"});
+        QCOMPARE(env.pub.PlugInPath()[0], QString());
+        QCOMPARE(env.pub.PlugInPath()[1], QStringLiteral("/usr/bin/lftp"));
+        QCOMPARE(env.patterns, QStringList{QStringLiteral("*.htm")});
+    }
+
+    void failedSave_data()
+    {
+        QTest::addColumn<bool>("recovery");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("normal mode stays open") << false << false;
+        QTest::newRow("recovery mode closes after its message") << true << true;
+    }
+
+    void failedSave()
+    {
+        QFETCH(bool, recovery);
+        QFETCH(bool, closes);
+        // A folder where the profile file should be: no user, root included, can write it.
+        Env env(recovery, QByteArray());
+        QVERIFY(QDir(env.app.path()).mkdir(QStringLiteral("sorvy.ini")));
+        Prop& p = *env.prop;
+        env.desktop.answers = {QStringLiteral("txt")};
+        p.Command1_Click(0);
+        p.Command3_Click(0);
+        QCOMPARE(env.desktop.messages.size(), size_t(1));
+        const QString message = env.Messages().front();
+        QVERIFY2(message.startsWith(QStringLiteral(" 75 ")), qPrintable(message));
+        QVERIFY2(message.contains(env.Ini()), qPrintable(message));
+        QCOMPARE(p.isVisible(), !closes);
+        // The save took the list for this run all the same.
+        QCOMPARE(Ext(env.pub), QStringList{recovery ? "0txt" : "1txt"});
+        QCOMPARE(env.patterns, QStringList{QStringLiteral("*.txt")});
+    }
+
+    void moreEntriesThanCanBeNumbered_data()
+    {
+        QTest::addColumn<bool>("recovery");
+        QTest::newRow("normal mode") << false;
+        QTest::newRow("recovery mode") << true;
+    }
+
+    void moreEntriesThanCanBeNumbered()
+    {
+        QFETCH(bool, recovery);
+        Env env(recovery);
+        Prop& p = *env.prop;
+        for (int i = p.List1->count(); i < 32768; ++i)
+            new QListWidgetItem(QString::number(i), p.List1);
+        const QByteArray before = fixture::ReadFile(env.Ini());
+        p.Command3_Click(0);
+        QCOMPARE(env.desktop.messages.size(), size_t(1));
+        QVERIFY2(env.Messages().front().startsWith(QStringLiteral(" 6 ")), qPrintable(env.Messages().front()));
+        // Nothing was taken, so the dialog stays open in either mode.
+        QVERIFY(p.isVisible());
+        QCOMPARE(fixture::ReadFile(env.Ini()), before);
+        QCOMPARE(env.pub.ExtList().size(), size_t(4));
+    }
+};
+
+QTEST_MAIN(TestProp)
+#include "tst_prop.moc"
