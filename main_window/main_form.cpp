@@ -96,6 +96,8 @@ Main::Main(BrowserView& brow, DesktopServices& desktop, PubMod& pubMod, QWidget*
     chkFileWin->setChecked(true);
 
     connect(chkFileWin, &QToolButton::toggled, this, &Main::chkFileWin_Click);
+    for (int i = 0; i < int(cmdOpen.size()); ++i)
+        connect(cmdOpen[size_t(i)], &QToolButton::clicked, this, [this, i] { cmdOpen_Click(i); });
     for (int i = 0; i < int(cmdBrowse.size()); ++i)
         connect(cmdBrowse[size_t(i)], &QToolButton::clicked, this, [this, i] { cmdBrowse_Click(i); });
     connect(cmdEtc1, &QToolButton::clicked, this, [this] { cmdEtc_Click(1); });

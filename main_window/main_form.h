@@ -52,6 +52,7 @@ public slots:
     void cmdBrowse_Click(int Index);
     void cmdEtc_Click(int Index);
     void cmdProp_Click();
+    void cmdOpen_Click(int Index);
     void Brow_TitleChange(const QString& Text);
     void Brow_StatusTextChange(const QString& Text);
 

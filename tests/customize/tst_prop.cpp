@@ -46,13 +46,12 @@ struct Env {
                                                 prop->List1->item(i)->text());
         return entries;
     }
+    // The prompts of the boxes shown; every box the dialog shows is plain and has no title.
     QStringList Messages() const
     {
         QStringList texts;
-        for (const RecordedMessage& m : desktop.messages) {
-            texts << m.prompt;
-            Q_ASSERT(m.style == 0 && m.title.isEmpty());
-        }
+        for (const RecordedMessage& m : desktop.messages)
+            texts << (m.style == 0 && m.title.isEmpty() ? m.prompt : QStringLiteral("(style %1, title %2) %3").arg(m.style).arg(m.title, m.prompt));
         return texts;
     }
 

@@ -1,5 +1,6 @@
 // The desktop services' file-system queries and the addresses handed to the browser engine.
 
+#include "platform/general_date.h"
 #include "platform/local_address.h"
 #include "platform/qt_desktop_services.h"
 
@@ -75,6 +76,27 @@ private slots:
         QCOMPARE(desktop.FileModified(missing), std::nullopt);
         QCOMPARE(desktop.GetShortPathName(file), file);
         QCOMPARE(desktop.GetShortPathName(missing), QString());
+    }
+
+    void generalDate_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QDateTime>("when");
+        QTest::addColumn<QString>("text");
+        const QDateTime morning(QDate(2026, 12, 12), QTime(9, 5, 3));
+        QTest::newRow("Japanese") << "ja_JP" << morning << "2026/12/12 9:05:03";
+        QTest::newRow("Japanese afternoon") << "ja_JP" << QDateTime(QDate(2026, 1, 2), QTime(23, 59, 59)) << "2026/01/02 23:59:59";
+        QTest::newRow("midnight shows the date alone") << "ja_JP" << QDateTime(QDate(2026, 12, 12), QTime(0, 0)) << "2026/12/12";
+        QTest::newRow("American") << "en_US" << morning << "12/12/26 9:05:03 AM";
+        QTest::newRow("German") << "de_DE" << morning << "12.12.26 09:05:03";
+    }
+
+    void generalDate()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QDateTime, when);
+        QFETCH(QString, text);
+        QCOMPARE(platform::GeneralDate(when, QLocale(locale)), text);
     }
 
     void programFolderAndCommandLine()

@@ -1,0 +1,134 @@
+// The toolbar's actions on the page the browser view shows: the HTML editor, the FTP program,
+// the desktop's own program for the page's type, and the page file's information.
+
+#include "main_window/main_form.h"
+
+#include "platform/browser_view.h"
+#include "platform/desktop_services.h"
+#include "platform/general_date.h"
+#include "platform/separator.h"
+#include "settings/pub_mod.h"
+
+#include <optional>
+
+namespace {
+
+const QString kLocal = QStringLiteral("file:///");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The page's local path: the location without its "file:///". The browser view gives the path
+// decoded and with this platform's separators after it; a separator is never altered.
+QString PagePath(const QString& location)
+{
+    if (location.size() < kLocal.size())
+        return location;
+    QString path = location.mid(kLocal.size());
+    path.replace(u'/', platform::kSeparator);
+    return path;
+}
+
+// What follows the last dot of the path, wherever that dot stands; nothing without a dot.
+std::optional<QString> Extension(const QString& pagePath)
+{
+    const qsizetype dot = pagePath.lastIndexOf(u'.');
+    if (dot < 0)
+        return std::nullopt;
+    return pagePath.mid(dot + 1);
+}
+
+// The text attribute of the extension: every entry is visited, and the last match decides.
+qint16 TextAttributeOf(const std::optional<QString>& extension, const PubMod& pubMod)
+{
+    qint16 flag = 0;
+    if (!extension)
+        return flag;
+    const QString wanted = extension->toUpper();
+    const std::vector<QString>& extList = pubMod.ExtList();
+    for (size_t i = 0; i < extList.size() && i < pubMod.TextAttr().size(); ++i) {
+        if (extList[i].toUpper() == wanted)
+            flag = pubMod.TextAttr()[i];
+    }
+    return flag;
+}
+
+// The folder the page lies in; the root itself for a page directly in it.
+QString FolderOf(const QString& pagePath)
+{
+    const qsizetype separator = pagePath.lastIndexOf(platform::kSeparator);
+    if (separator < 0)
+        return {};
+#ifdef Q_OS_WIN
+    return pagePath.left(separator);  // a drive's root gives the drive letter and its colon
+#else
+    return separator == 0 ? QString(platform::kSeparator) : pagePath.left(separator);
+#endif
+}
+
+QString FileInformation(DesktopServices& desktop, const QString& pagePath, const std::optional<QString>& extension)
+{
+    QString text = QStringLiteral("－ファイル名－ ") + kCrLf + pagePath + kCrLf + kCrLf;
+    text += QStringLiteral("－短い形式のファイル名－ ") + kCrLf + desktop.GetShortPathName(pagePath) + kCrLf + kCrLf;
+    text += QStringLiteral("－拡張子－") + QString(19, u' ') + QStringLiteral("：") + extension.value_or(QString()) + kCrLf;
+    // A size or a date that cannot be read leaves its line out whole.
+    if (const std::optional<qint64> size = desktop.FileLength(pagePath))
+        text += QStringLiteral("－ファイルサイズ－") + QString(9, u' ') + QStringLiteral("： ") + QString::number(*size) + kCrLf;
+    if (const std::optional<QDateTime> modified = desktop.FileModified(pagePath)) {
+        text += QStringLiteral("－日付－") + QString(22, u' ') + QStringLiteral("： ") +
+                platform::GeneralDate(*modified, QLocale::system()).trimmed();
+    }
+    return text;
+}
+
+}  // namespace
+
+// Each step runs on what the earlier ones gave; a check that cannot be made counts as failed.
+void Main::cmdOpen_Click(int Index)
+{
+    const QString location = Brow.LocationURL();
+    if (Index != 2 && location.left(kLocal.size()).toLower() != kLocal) {
+        desktop_.Beep();
+        desktop_.ShowMessage(QStringLiteral("これはローカルのファイルでは有りません。"), DesktopServices::kPlain);
+        return;
+    }
+    const QString pagePath = PagePath(location);
+    const std::optional<QString> extension = Extension(pagePath);
+    const qint16 textAttribute = TextAttributeOf(extension, pubMod_);
+    if ((Index == 0 || Index == 1) && textAttribute == 0) {
+        desktop_.ShowMessage(QStringLiteral("これはテキスト属性のファイルでは有りません"),
+                             DesktopServices::kInformation, QStringLiteral("属性異常"));
+        return;
+    }
+
+    const std::array<QString, 2>& plugInPath = pubMod_.PlugInPath();
+    switch (Index) {
+    case 1:
+        if (desktop_.FindFile(pagePath, DesktopServices::kFiles).isEmpty()) {
+            desktop_.ShowMessage(QStringLiteral("ファイル ") + pagePath + QStringLiteral(" は存在しません"),
+                                 DesktopServices::kPlain);
+            return;
+        }
+        if (desktop_.FindFile(plugInPath[0], DesktopServices::kFiles).isEmpty()) {
+            desktop_.ShowMessage(QStringLiteral("HTMLエディターが正しく設定されていません"), DesktopServices::kPlain);
+            return;
+        }
+        // The page is the editor's one argument, whatever blanks its path holds; no shell sees it.
+        desktop_.StartProgram(plugInPath[0], {pagePath});
+        break;
+    case 2:
+        if (desktop_.FindFile(plugInPath[1], DesktopServices::kFiles).isEmpty()) {
+            desktop_.ShowMessage(QStringLiteral("FTPソフトが正しく設定されていません"), DesktopServices::kPlain);
+            return;
+        }
+        desktop_.StartProgram(plugInPath[1], {});
+        break;
+    case 3:
+        desktop_.ShellExecute(this, pagePath, FolderOf(pagePath));
+        break;
+    case 4:
+        desktop_.ShowMessage(FileInformation(desktop_, pagePath, extension), DesktopServices::kInformationRightToLeft,
+                             QStringLiteral("ファイル情報"));
+        break;
+    default:  // 0, the internal editor's hidden button, and anything else: nothing more
+        break;
+    }
+}
