@@ -114,16 +114,7 @@ Main::Main(BrowserView& brow, DesktopServices& desktop, PubMod& pubMod, QWidget*
 
     // Key preview: every key pressed in this window reaches Form_KeyDown first.
     qApp->installEventFilter(this);
-
-    // The lists start at the current folder and its drive.
-    const QString start = desktop_.CurrentDirectory();
-    Drive1->setDrive(start);  // a change of drive moves the folder list with it
-    const QString reason = Dir1->setPath(start);
-    if (!reason.isEmpty()) {
-        ReportUnreadable(QStringLiteral("フォルダ"), start, reason);
-        if (Dir1->Path().isEmpty())
-            Drive1_Change();
-    }
+    // The lists are filled by Form_Load, from the command line or the current folder.
 }
 
 Main::~Main()
@@ -252,12 +243,15 @@ void Main::cmdEtc_Click(int Index)
 
 void Main::cmdProp_Click()
 {
-    Prop prop(pubMod_, desktop_, [this](const QString& pattern) {
-        const QString reason = File1->setPattern(pattern);
-        if (!reason.isEmpty())
-            ReportUnreadable(QStringLiteral("フォルダ"), File1->Path(), reason);
-    }, this);
+    Prop prop(pubMod_, desktop_, [this](const QString& pattern) { GivePattern(pattern); }, this);
     prop.exec();
+}
+
+void Main::GivePattern(const QString& pattern)
+{
+    const QString reason = File1->setPattern(pattern);
+    if (!reason.isEmpty())
+        ReportUnreadable(QStringLiteral("フォルダ"), File1->Path(), reason);
 }
 
 void Main::Brow_TitleChange(const QString& Text)

@@ -42,6 +42,8 @@ public:
     QToolButton* const chkFileWin;
 
 public slots:
+    void Form_Load();
+    void Form_Unload(int& Cancel);
     void Form_Resize();
     void chkFileWin_Click();
     void Form_KeyDown(int KeyCode, int Shift);
@@ -59,9 +61,14 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool FollowCommandLine(const QString& commandLine);
+    void OpenStartFolder();
+    // Gives the file list a display pattern, and says so when its folder cannot be read.
+    void GivePattern(const QString& pattern);
     void ReportUnreadable(const QString& kind, const QString& path, const QString& reason);
 
     DesktopServices& desktop_;

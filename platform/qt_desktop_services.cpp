@@ -47,7 +47,10 @@ QString QtDesktopServices::FindFile(const QString& path, int selector)
     const QFileInfo info(path);
     if (!info.exists() || (info.isDir() && selector != kFilesAndFolders))
         return {};
-    return info.fileName();
+    // A folder named with its closing separator, and a root, have no name of their own; what
+    // is found there is the folder itself.
+    const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
+    return name.isEmpty() ? QDir::cleanPath(path) : name;
 }
 
 std::optional<int> QtDesktopServices::GetAttributes(const QString& path)

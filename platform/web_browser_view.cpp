@@ -3,6 +3,7 @@
 #include "platform/local_address.h"
 
 #include <QLocale>
+#include <QOpenGLWidget>
 #include <QWebEngineHistory>
 #include <QWebEngineView>
 
@@ -28,6 +29,13 @@ QWebEngineView* JapaneseEngineView()
 
 WebBrowserView::WebBrowserView(QObject* parent) : BrowserView(parent), view_(JapaneseEngineView())
 {
+    // The engine draws its page through OpenGL into a child it makes when first shown. A window
+    // that meets such a child only after it is on screen is made anew, and the new one forgets
+    // it was maximized. A hidden OpenGL child, there from the start, has the window that takes
+    // the view made for OpenGL at once.
+    auto* openGlFromTheStart = new QOpenGLWidget(view_);
+    openGlFromTheStart->hide();
+
     connect(view_, &QWebEngineView::titleChanged, this, &BrowserView::TitleChange);
     connect(view_->page(), &QWebEnginePage::linkHovered, this,
             [this](const QString& url) { emit StatusTextChange(url); });

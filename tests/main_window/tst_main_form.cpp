@@ -32,16 +32,24 @@ void Touch(const QString& path)
     QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
-// A window on a folder of a few files, shown on the offscreen platform.
+// A window started in a folder of a few files, shown on the offscreen platform, with a profile
+// listing htm, html and txt beside the program.
 struct Env {
     explicit Env(const QString& folder, std::vector<DriveInfo> drives = {{QStringLiteral("/"), {}}})
     {
         desktop.currentDirectory = folder;
         desktop.drives = std::move(drives);
-        desktop.setHelpFile(QStringLiteral("/opt/sorvane/sorvy.hlp"));
+        desktop.appDirectory = appDir.path();
+        QFile profile(appDir.filePath(QStringLiteral("sorvy.ini")));
+        if (profile.open(QIODevice::WriteOnly))
+            profile.write("[Extension]\r\nNumExt=2\r\nExt0=1,htm\r\nExt1=1,html\r\nExt2=1,txt\r\n");
+        profile.close();
         main = std::make_unique<Main>(brow, desktop, pubMod);
+        main->Form_Load();
         main->show();
     }
+    // What the help viewer is asked for: the help file beside the program, at its contents.
+    QString HelpCall() const { return appDir.filePath(QStringLiteral("sorvy.hlp")) + QStringLiteral("|3|1"); }
     FakeBrowserView brow;
     FakeDesktopServices desktop;
     QTemporaryDir appDir;  // the program's folder, where sorvy.ini lives
@@ -261,7 +269,7 @@ private slots:
         target->setFocus();
         QTest::keyClick(target, Qt::Key_F1);
         QCOMPARE(env.desktop.help,
-                 QStringList{QStringLiteral("/opt/sorvane/sorvy.hlp|3|1")});
+                 QStringList{env.HelpCall()});
         QTest::keyClick(target, Qt::Key_F2);
         QCOMPARE(w.chkFileWin->isChecked(), false);
         QTest::keyClick(target, Qt::Key_F2);
@@ -273,7 +281,7 @@ private slots:
     {
         Env env(dir_->path());
         QTest::mouseClick(env.main->cmdEtc1, Qt::LeftButton);
-        QCOMPARE(env.desktop.help, QStringList{QStringLiteral("/opt/sorvane/sorvy.hlp|3|1")});
+        QCOMPARE(env.desktop.help, QStringList{env.HelpCall()});
     }
 
     void enterShowsChosenFile_data()
@@ -458,9 +466,14 @@ private slots:
     {
         QFETCH(bool, ok);
         Env env(dir_->path());
-        QVERIFY(env.pubMod.LoadExtList());  // no profile: txt alone
-        env.main->File1->setPattern(env.pubMod.BuildDisplayPattern());
-        QCOMPARE(Listed(env.main->File1), QStringList{QStringLiteral("c.txt")});
+        const QString ini = env.appDir.filePath(QStringLiteral("sorvy.ini"));
+        QFile profile(ini);
+        QVERIFY(profile.open(QIODevice::ReadOnly));
+        const QByteArray before = profile.readAll();
+        profile.close();
+        const QStringList designed{QStringLiteral("a.htm"), QStringLiteral("B.HTML"), QStringLiteral("c.txt"),
+                                   QString::fromUtf8("名前 #1.htm")};
+        QCOMPARE(Listed(env.main->File1), designed);
         env.desktop.answers = {QStringLiteral("css")};
         QPointer<Prop> shown;
         QTimer::singleShot(0, [&] {
@@ -468,17 +481,17 @@ private slots:
             QVERIFY(shown);
             QCOMPARE(shown->parentWidget(), env.main.get());
             QVERIFY(shown->isModal());
-            QCOMPARE(shown->List1->count(), 1);
+            QCOMPARE(shown->List1->count(), 3);
             shown->Command1_Click(0);
             QTest::mouseClick(shown->Command3[ok ? 0 : 1], Qt::LeftButton);
         });
         QTest::mouseClick(env.main->cmdProp, Qt::LeftButton);
         QVERIFY(!shown);  // closed and gone when the click returns
-        const QString ini = env.appDir.filePath(QStringLiteral("sorvy.ini"));
-        QCOMPARE(QFile::exists(ini), ok);
-        QCOMPARE(env.main->File1->Pattern(), ok ? QStringLiteral("*.txt;*.css") : QStringLiteral("*.txt"));
-        QCOMPARE(Listed(env.main->File1), ok ? (QStringList{QStringLiteral("c.txt"), QStringLiteral("d.css")})
-                                             : QStringList{QStringLiteral("c.txt")});
+        QVERIFY(profile.open(QIODevice::ReadOnly));
+        QCOMPARE(profile.readAll() != before, ok);
+        QCOMPARE(env.main->File1->Pattern(), ok ? QStringLiteral("*.htm;*.html;*.txt;*.css") : QStringLiteral("*.htm;*.html;*.txt"));
+        const QStringList withCss{designed[0], designed[1], designed[2], QStringLiteral("d.css"), designed[3]};
+        QCOMPARE(Listed(env.main->File1), ok ? withCss : designed);
         QVERIFY(env.desktop.messages.empty());
     }
 

@@ -42,6 +42,7 @@ private slots:
         QTest::newRow("folder, files only") << "folder" << 0 << "";
         QTest::newRow("folder, files and folders") << "folder" << 16 << "folder";
         QTest::newRow("nothing there") << "missing.txt" << 16 << "";
+        QTest::newRow("folder with its closing separator") << "folder/" << 16 << "folder";
     }
 
     void findFile()
@@ -52,6 +53,7 @@ private slots:
         QtDesktopServices desktop;
         QCOMPARE(desktop.FindFile(dir_->filePath(relative), selector), found);
         QCOMPARE(desktop.FindFile(QString(), 16), QString());
+        QCOMPARE(desktop.FindFile(QStringLiteral("/"), 16), QStringLiteral("/"));
     }
 
     void attributes()

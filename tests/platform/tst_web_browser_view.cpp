@@ -64,8 +64,10 @@ private slots:
         FakeDesktopServices desktop;
         desktop.currentDirectory = dir.path();
         WebBrowserView brow;
-        PubMod pubMod(dir.path());
+        PubMod pubMod(dir.path());  // no profile: txt alone, and the test chooses htm files
         Main window(brow, desktop, pubMod);
+        window.Form_Load();
+        window.File1->setPattern(QStringLiteral("*.htm"));
         window.show();
         QSignalSpy titles(&brow, &BrowserView::TitleChange);
         QSignalSpy statuses(&brow, &BrowserView::StatusTextChange);
@@ -94,6 +96,40 @@ private slots:
                                   30000);
         QVERIFY(!brow.GoForward());
         QVERIFY(desktop.messages.empty());
+    }
+
+    void windowShownMaximizedStaysTheSameWindow_data()
+    {
+        QTest::addColumn<bool>("withPage");
+        QTest::newRow("nothing shown at start") << false;
+        QTest::newRow("a page shown at start") << true;
+    }
+
+    // The engine's drawing child arrives when the view is first shown; the window that holds it
+    // must not be made anew then, or a window manager forgets that it was maximized.
+    void windowShownMaximizedStaysTheSameWindow()
+    {
+        QFETCH(bool, withPage);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Write(dir.filePath(QStringLiteral("p.htm")), QByteArrayLiteral("<title>p</title>"));
+        FakeDesktopServices desktop;
+        desktop.currentDirectory = dir.path();
+        desktop.appDirectory = dir.path();
+        if (withPage)
+            desktop.commandLine = dir.filePath(QStringLiteral("p.htm"));
+        WebBrowserView brow;
+        PubMod pubMod(dir.path());
+        Main window(brow, desktop, pubMod);
+        window.Form_Load();
+        window.showMaximized();
+        const WId shownAs = window.winId();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (withPage)
+            QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QStringLiteral("p - [Sorvane v1.1a]"), 30000);
+        QTest::qWait(500);
+        QCOMPARE(window.winId(), shownAs);
+        QVERIFY(window.windowState() & Qt::WindowMaximized);
     }
 
     void failsAtOnceForAMissingFile()

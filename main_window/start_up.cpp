@@ -1,0 +1,112 @@
+// Start-up and shutdown of the main window: the settings, the command line and the plug-in
+// programs are taken in before the window is first shown; closing it writes nothing.
+
+#include "main_window/main_form.h"
+
+#include "customize/prop.h"
+#include "main_window/dir_list_box.h"
+#include "main_window/drive_list_box.h"
+#include "main_window/file_list_box.h"
+#include "platform/browser_view.h"
+#include "platform/desktop_services.h"
+#include "platform/separator.h"
+#include "settings/pub_mod.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QPushButton>
+
+void Main::Form_Load()
+{
+    desktop_.setHelpFile(platform::JoinPath(desktop_.AppDirectory(), QStringLiteral("sorvy.hlp")));
+    setWindowTitle(DesktopServices::ApplicationTitle());
+
+    if (!pubMod_.LoadExtList()) {
+        desktop_.ShowMessage(QStringLiteral("設定が異常です。\r\n再設定をしてください。"), DesktopServices::kInformation);
+        // Recovery mode: Cancel is disabled before the dialog fills itself.
+        Prop prop(pubMod_, desktop_, [this](const QString& pattern) { GivePattern(pattern); }, this);
+        prop.Command3[1]->setEnabled(false);
+        prop.exec();
+        OpenStartFolder();
+        return;
+    }
+    // The lists hold no folder yet, so this lists nothing: the folder comes from the command line
+    // or, failing that, is the current one.
+    File1->setPattern(pubMod_.BuildDisplayPattern());
+
+    const QString commandLine = desktop_.CommandLine();
+    if (!FollowCommandLine(commandLine)) {
+        desktop_.ShowMessage(QStringLiteral("コマンドラインが異常です。\r\n") + commandLine, DesktopServices::kPlain);
+    }
+    OpenStartFolder();
+    pubMod_.LoadPlugInPaths();
+}
+
+// False when the command line names something that cannot be followed; what was done stays.
+bool Main::FollowCommandLine(const QString& commandLine)
+{
+    // A relative path names what it names for the shell that started the program.
+    const QString path = QDir::isRelativePath(commandLine) && !commandLine.isEmpty()
+                             ? QDir::toNativeSeparators(QDir(desktop_.CurrentDirectory()).absoluteFilePath(commandLine))
+                             : commandLine;
+    const bool found = !desktop_.FindFile(path, DesktopServices::kFilesAndFolders).isEmpty();
+    if (commandLine.size() <= 2 || !found)
+        return true;
+    if (!Drive1->setDrive(path))
+        return false;
+    const std::optional<int> attributes = desktop_.GetAttributes(path);
+    if (!attributes || *attributes > 32767)
+        return false;
+    // Every folder opens in the folder list, whatever other bits it carries: here a read-only
+    // folder or a dot-folder is an everyday thing, and no page.
+    if (*attributes & DesktopServices::kFolder)
+        return Dir1->setPath(path).isEmpty();
+
+    // The folder is the text before the last separator, which is searched for from the end back
+    // to the second character; a file directly in the root opens the root.
+    const qsizetype separator = path.lastIndexOf(platform::kSeparator);
+    if (separator >= 1) {
+        if (!Dir1->setPath(path.left(separator)).isEmpty())
+            return false;
+    } else if (separator == 0) {
+        if (!Dir1->setPath(QString(platform::kSeparator)).isEmpty())
+            return false;
+    }
+    File1->setFileName(path.mid(separator + 1));
+    if (!Brow.Navigate(QStringLiteral("file:///") + path))
+        return false;
+    Brow.setVisible(true);
+    return true;
+}
+
+// The lists show the current folder when nothing else put them anywhere.
+void Main::OpenStartFolder()
+{
+    if (!Dir1->Path().isEmpty())
+        return;
+    const QString start = desktop_.CurrentDirectory();
+    Drive1->setDrive(start);  // a change of drive moves the folder list with it
+    const QString reason = Dir1->setPath(start);
+    if (!reason.isEmpty()) {
+        ReportUnreadable(QStringLiteral("フォルダ"), start, reason);
+        if (Dir1->Path().isEmpty())
+            Drive1_Change();
+    }
+}
+
+void Main::Form_Unload(int& Cancel)
+{
+    Q_UNUSED(Cancel);  // the close always goes ahead, and nothing is saved
+    // Windows the main window opened, such as the help, go with it.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow())
+            child->close();
+    }
+}
+
+void Main::closeEvent(QCloseEvent* event)
+{
+    int cancel = 0;
+    Form_Unload(cancel);
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,246 @@
+// Start-up and shutdown of the real main window against a fake browser view and desktop: the
+// settings, the command line and the plug-in paths, in their order and on their failure paths.
+
+#include "customize/prop.h"
+#include "fake_browser_view.h"
+#include "fake_desktop_services.h"
+#include "main_window/dir_list_box.h"
+#include "main_window/drive_list_box.h"
+#include "main_window/file_list_box.h"
+#include "main_window/main_form.h"
+#include "settings/pub_mod.h"
+#include "unprivileged.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+const QByteArray kProfile = "[Extension]\r\nNumExt=1\r\nExt0=1,htm\r\nExt1=1,txt\r\n"
+                            "[Plug-In]\r\nHTMLEditor=/opt/edit\r\nFTP=/opt/ftp\r\n";
+
+bool Write(const QString& path, const QByteArray& bytes = {})
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray Read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A program folder with its profile, a folder to start in, and the window, not yet loaded.
+struct Env {
+    Env(const QString& start, const QString& commandLine, const QByteArray& profile = kProfile)
+    {
+        Write(app.filePath(QStringLiteral("sorvy.ini")), profile);
+        desktop.appDirectory = app.path();
+        desktop.currentDirectory = start;
+        desktop.commandLine = commandLine;
+        main = std::make_unique<Main>(brow, desktop, pub);
+    }
+    QStringList Messages() const
+    {
+        QStringList texts;
+        for (const RecordedMessage& m : desktop.messages)
+            texts << QStringLiteral("%1|%2|%3").arg(m.style).arg(m.title, m.prompt);
+        return texts;
+    }
+
+    QTemporaryDir app;
+    FakeBrowserView brow;
+    FakeDesktopServices desktop;
+    PubMod pub{app.path()};
+    std::unique_ptr<Main> main;
+};
+
+}  // namespace
+
+class TestStartUp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        const QDir dir(dir_->path());
+        for (const char* folder : {"start", "sub", "ro", ".dot", "locked"})
+            QVERIFY(dir.mkdir(QString::fromUtf8(folder)));
+        for (const char* file : {"start/s.htm", "a.htm", "a b 会議.htm", "sub/in.txt", "ro/r.htm"})
+            QVERIFY(Write(dir.filePath(QString::fromUtf8(file))));
+        QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("ro")),
+                                      QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("locked")), {}));
+    }
+
+    void cleanup()
+    {
+        // Give the folders back their rights, or the fixture cannot be removed.
+        for (const char* folder : {"ro", "locked"})
+            QFile::setPermissions(dir_->filePath(QString::fromUtf8(folder)), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // "@" stands for the fixture's folder.
+    void commandLine_data()
+    {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QStringList>("navigated");
+        QTest::addColumn<QString>("message");
+
+        const QString start = QStringLiteral("@/start");
+        QTest::newRow("empty") << "" << start << "" << QStringList{} << "";
+        QTest::newRow("one character naming the root") << "/" << start << "" << QStringList{} << "";
+        QTest::newRow("two characters naming a folder") << ".." << start << "" << QStringList{} << "";
+        QTest::newRow("names nothing") << "@/missing.htm" << start << "" << QStringList{} << "";
+        QTest::newRow("in quotes") << "\"@/a.htm\"" << start << "" << QStringList{} << "";
+        QTest::newRow("a file") << "@/a.htm" << "@" << "a.htm" << QStringList{"file:///@/a.htm"} << "";
+        QTest::newRow("blanks, from several arguments joined")
+            << "@/a b 会議.htm" << "@" << "a b 会議.htm" << QStringList{"file:///@/a b 会議.htm"} << "";
+        QTest::newRow("relative to the current folder") << "../a.htm" << "@" << "a.htm"
+                                                        << QStringList{"file:///@/start/../a.htm"} << "";
+        QTest::newRow("a folder") << "@/sub" << "@/sub" << "" << QStringList{} << "";
+        QTest::newRow("a folder with its closing separator") << "@/sub/" << "@/sub" << "" << QStringList{} << "";
+        QTest::newRow("a read-only folder") << "@/ro" << "@/ro" << "" << QStringList{} << "";
+        QTest::newRow("a dot-folder") << "@/.dot" << "@/.dot" << "" << QStringList{} << "";
+        QTest::newRow("a folder the user may not read")
+            << "@/locked" << start << "" << QStringList{} << "0||コマンドラインが異常です。\r\n@/locked";
+    }
+
+    void commandLine()
+    {
+        QFETCH(QString, commandLine);
+        if (commandLine.endsWith(u"locked"))
+            SORVANE_AS_UNPRIVILEGED();
+        QFETCH(QString, folder);
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, navigated);
+        QFETCH(QString, message);
+        const auto fill = [this](QString text) { return text.replace(u'@', dir_->path()); };
+        Env env(fill(QStringLiteral("@/start")), fill(commandLine));
+        env.main->Form_Load();
+
+        QCOMPARE(env.main->windowTitle(), QStringLiteral("Sorvane v1.1a"));
+        QCOMPARE(env.desktop.HelpFile(), env.app.filePath(QStringLiteral("sorvy.hlp")));
+        QCOMPARE(env.main->File1->Pattern(), QStringLiteral("*.htm;*.txt"));
+        QCOMPARE(env.main->Drive1->Drive(), QStringLiteral("/"));
+        QCOMPARE(env.main->Dir1->Path(), fill(folder));
+        QCOMPARE(env.main->File1->Path(), fill(folder));
+        QCOMPARE(env.main->File1->FileName(), chosen);
+        QStringList addresses;
+        for (const QString& address : navigated)
+            addresses << fill(address);
+        QCOMPARE(env.brow.navigated, addresses);
+        QVERIFY(env.brow.Visible());
+        QCOMPARE(env.Messages(), message.isEmpty() ? QStringList{} : QStringList{fill(message)});
+        // The plug-in paths are loaded whatever the command line did.
+        QCOMPARE(env.pub.PlugInPath()[0], QStringLiteral("/opt/edit"));
+        QCOMPARE(env.pub.PlugInPath()[1], QStringLiteral("/opt/ftp"));
+    }
+
+    void fileDirectlyInTheRoot()
+    {
+        QTemporaryFile atRoot(QStringLiteral("/sorvane_start_XXXXXX.htm"));
+        if (!atRoot.open())
+            QSKIP("the root folder cannot be written here");
+        Env env(dir_->path(), atRoot.fileName());
+        env.main->Form_Load();
+        QCOMPARE(env.main->Dir1->Path(), QStringLiteral("/"));
+        QCOMPARE(env.main->File1->FileName(), QFileInfo(atRoot.fileName()).fileName());
+        QCOMPARE(env.brow.navigated, QStringList{QStringLiteral("file:///") + atRoot.fileName()});
+    }
+
+    void navigateRefusedTakesTheCommandLineFailurePath()
+    {
+        const QString file = dir_->filePath(QStringLiteral("a.htm"));
+        Env env(dir_->filePath(QStringLiteral("start")), file);
+        env.brow.failNavigate = true;
+        env.main->Form_Load();
+        QCOMPARE(env.Messages(), QStringList{QStringLiteral("0||コマンドラインが異常です。\r\n") + file});
+        // What was done before the failure stays done, and start-up goes on.
+        QCOMPARE(env.main->Dir1->Path(), dir_->path());
+        QCOMPARE(env.main->File1->FileName(), QStringLiteral("a.htm"));
+        QCOMPARE(env.pub.PlugInPath()[1], QStringLiteral("/opt/ftp"));
+    }
+
+    void faultySettingsLeadIntoTheCustomizeDialog()
+    {
+        Env env(dir_->filePath(QStringLiteral("start")), dir_->filePath(QStringLiteral("a.htm")),
+                "[Extension]\r\nNumExt=many\r\n[Plug-In]\r\nHTMLEditor=/opt/edit\r\nFTP=/opt/ftp\r\n");
+        env.desktop.answers = {QStringLiteral("htm")};
+        bool dialogSeen = false;
+        QTimer::singleShot(0, [&] {
+            auto* prop = qobject_cast<Prop*>(QApplication::activeModalWidget());
+            QVERIFY(prop);
+            dialogSeen = true;
+            // The message came first, and the main window is not shown yet.
+            QCOMPARE(env.Messages(), QStringList{QStringLiteral("64||設定が異常です。\r\n再設定をしてください。")});
+            QVERIFY(!env.main->isVisible());
+            QCOMPARE(prop->parentWidget(), env.main.get());
+            QVERIFY(!prop->Command3[1]->isEnabled());
+            QCOMPARE(prop->List1->count(), 0);
+            QTest::keyClick(prop->List1, Qt::Key_Escape);
+            QVERIFY(prop->isVisible());
+            prop->Command1_Click(0);
+            prop->Command3_Click(0);
+        });
+        env.main->Form_Load();
+        QVERIFY(dialogSeen);
+        QCOMPARE(env.main->File1->Pattern(), QStringLiteral("*.htm"));
+        // The dialog's save set the plug-in paths; the profile's are not read after it.
+        QCOMPARE(env.pub.PlugInPath()[0], QString());
+        QCOMPARE(env.pub.PlugInPath()[1], QString());
+        // The command line is ignored; the lists show the folder they start in.
+        QVERIFY(env.brow.navigated.isEmpty());
+        QCOMPARE(env.main->Dir1->Path(), dir_->filePath(QStringLiteral("start")));
+        QCOMPARE(env.main->File1->ListCount(), 1);
+        QCOMPARE(env.desktop.messages.size(), size_t(1));
+        QVERIFY(Read(env.app.filePath(QStringLiteral("sorvy.ini"))).contains("NumExt=0\r\nExt0=0,htm\r\n"));
+    }
+
+    void closingWritesNothingAndTakesItsWindowsAlong()
+    {
+        Env env(dir_->filePath(QStringLiteral("start")), QString());
+        env.main->Form_Load();
+        env.main->show();
+        const QString ini = env.app.filePath(QStringLiteral("sorvy.ini"));
+        const QDateTime stamp = QFileInfo(ini).lastModified();
+        // The real help viewer, which the main window owns.
+        const QString help = env.app.filePath(QStringLiteral("sorvy.hlp"));
+        QVERIFY(Write(help, "<html><body><h1>ヘルプ</h1></body></html>"));
+        QVERIFY(env.desktop.QtDesktopServices::WinHelp(env.main.get(), help, DesktopServices::kHelpContents, 1));
+        QWidget* viewer = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w != env.main.get() && w->isVisible() && w->parentWidget() == env.main.get())
+                viewer = w;
+        }
+        QVERIFY(viewer);
+        QVERIFY(env.main->close());
+        // No window is left open to keep the program running.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(!w->isVisible(), qPrintable(w->windowTitle()));
+        QCOMPARE(Read(ini), kProfile);
+        QCOMPARE(QFileInfo(ini).lastModified(), stamp);
+        QCOMPARE(QDir(env.app.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{QStringLiteral("sorvy.hlp"), QStringLiteral("sorvy.ini")}));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+QTEST_MAIN(TestStartUp)
+#include "tst_start_up.moc"
