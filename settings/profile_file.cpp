@@ -109,37 +109,12 @@ using detail::Parsed;
 
 // Windows-31J is what the desktop calls code page 932.
 constexpr char kCp932[] = "windows-31j";
-constexpr qsizetype kMaxValueBytes = 254;
 
 QStringView Unquoted(QStringView s)
 {
     if (s.size() >= 2 && (s.front() == u'"' || s.front() == u'\'') && s.back() == s.front())
         return s.sliced(1, s.size() - 2);
     return s;
-}
-
-// At most 254 bytes as the file stores them, and never half a character.
-QString CutToStoredBytes(QStringView s, Encoding encoding)
-{
-    const qsizetype widest = encoding == Encoding::Utf8 ? 3 : 2;  // bytes per UTF-16 unit
-    if (s.size() * widest <= kMaxValueBytes)
-        return s.toString();
-    qsizetype bytes = 0;
-    qsizetype i = 0;
-    while (i < s.size()) {
-        const char16_t c = s[i].unicode();
-        const bool pair = QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate();
-        int width;
-        if (encoding == Encoding::Utf8)
-            width = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-        else  // CP932: ASCII and half-width katakana take one byte, everything else two
-            width = (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) ? 1 : 2;
-        if (bytes + width > kMaxValueBytes)
-            break;
-        bytes += width;
-        i += pair ? 2 : 1;
-    }
-    return s.first(i).toString();
 }
 
 std::vector<detail::Line> SplitLines(const QByteArray& bytes, QByteArray* firstLineEnd)
@@ -439,12 +414,12 @@ QString ValueIn(const Snapshot& snapshot, QStringView section, QStringView key, 
     const Parsed& p = *snapshot.parsed;
     const auto s = p.sectionAt.constFind(Name{section});
     if (s == p.sectionAt.cend())
-        return CutToStoredBytes(defaultValue, p.encoding);
+        return defaultValue;
     const detail::Section& found = p.sections[size_t(*s)];
     const auto k = found.keys.constFind(Name{key});
     if (k == found.keys.cend())
-        return CutToStoredBytes(defaultValue, p.encoding);
-    return CutToStoredBytes(QStringView(p.text).sliced(k->valueBegin, k->valueSize), p.encoding);
+        return defaultValue;
+    return QStringView(p.text).sliced(k->valueBegin, k->valueSize).toString();
 }
 
 const std::shared_ptr<const Snapshot>& ProfileFile::Refresh(const QString& path, WriteResult* failure)

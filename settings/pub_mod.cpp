@@ -55,7 +55,7 @@ std::optional<qint16> ParseNumExt(QStringView t)
 QString ReadIn(const profile::Snapshot& file, const QString& section, const QString& key,
                const QString& defaultValue)
 {
-    // The service trims before it cuts to 254 bytes; ReadIni trims what the cut left.
+    // Trimmed once more: blanks inside a pair of quotes count as the value's ends too.
     return profile::Trimmed(profile::ValueIn(file, section, key, defaultValue)).toString();
 }
 

@@ -19,8 +19,8 @@ class TestProfileFile : public QObject {
 private slots:
     void readFindsValue_data();
     void readFindsValue();
-    void readCutsTo254Bytes_data();
-    void readCutsTo254Bytes();
+    void readGivesLongValuesWhole_data();
+    void readGivesLongValuesWhole();
     void writeChangesOnlyItsKey_data();
     void writeChangesOnlyItsKey();
     void writeRefusesWhatTheFormatCannotHold_data();
@@ -101,37 +101,30 @@ void TestProfileFile::readFindsValue()
     QCOMPARE(QFile::exists(ProfilePath()), fileExists);  // reading never creates the file
 }
 
-void TestProfileFile::readCutsTo254Bytes_data()
+// The cut of the desktop's service to 254 bytes would only lose what a save stored whole: 84
+// Japanese characters in UTF-8 are enough to lose an editor's path.
+void TestProfileFile::readGivesLongValuesWhole_data()
 {
     QTest::addColumn<bool>("cp932");
     QTest::addColumn<QString>("value");
-    QTest::addColumn<int>("keptUnits");
 
-    const QString a = QStringLiteral("a");
-    const QString hiragana = QString("あ");
-    const QString emoji = QString("😀");
-    QTest::newRow("UTF-8, 300 ASCII letters") << false << a.repeated(300) << 254;
-    QTest::newRow("UTF-8, exactly 254 bytes") << false << a.repeated(254) << 254;
-    QTest::newRow("UTF-8, three-byte characters") << false << hiragana.repeated(100) << 84;
-    QTest::newRow("UTF-8, character across the 254th byte") << false << a + hiragana.repeated(100) << 85;
-    QTest::newRow("UTF-8, four-byte characters") << false << emoji.repeated(70) << 126;
-    QTest::newRow("CP932, two-byte characters") << true << hiragana.repeated(200) << 127;
-    QTest::newRow("CP932, character across the 254th byte") << true << a + hiragana.repeated(200) << 127;
-    QTest::newRow("CP932, half-width katakana") << true << QString("ｱ").repeated(300) << 254;
+    QTest::newRow("UTF-8, 300 ASCII letters") << false << QString(300, u'a');
+    QTest::newRow("UTF-8, 100 three-byte characters") << false << QString("あ").repeated(100);
+    QTest::newRow("UTF-8, 70 four-byte characters") << false << QString("😀").repeated(70);
+    QTest::newRow("UTF-8, 100,000 characters") << false << QString("ア").repeated(100000);
+    QTest::newRow("CP932, 200 two-byte characters") << true << QString("あ").repeated(200);
+    QTest::newRow("CP932, 300 half-width katakana") << true << QString("ｱ").repeated(300);
 }
 
-void TestProfileFile::readCutsTo254Bytes()
+void TestProfileFile::readGivesLongValuesWhole()
 {
     QFETCH(bool, cp932);
     QFETCH(QString, value);
-    QFETCH(int, keptUnits);
 
     const QString text = QStringLiteral("[A]\r\nx=") + value + QStringLiteral("\r\n");
     QVERIFY(fixture::WriteFile(ProfilePath(), cp932 ? fixture::Cp932(text) : text.toUtf8()));
     PubMod pub(dir_.path());
-    const QString read = pub.ReadIni(QStringLiteral("A"), QStringLiteral("x"), QString());
-    QCOMPARE(read, value.left(keptUnits));
-    QVERIFY((cp932 ? fixture::Cp932(read) : read.toUtf8()).size() <= 254);
+    QCOMPARE(pub.ReadIni(QStringLiteral("A"), QStringLiteral("x"), QString()), value);
 }
 
 void TestProfileFile::writeChangesOnlyItsKey_data()

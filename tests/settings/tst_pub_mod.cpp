@@ -210,8 +210,8 @@ void TestPubMod::saveThenLoad_data()
         << "";
     QTest::newRow("empty extension") << QStringList{""} << QList<int>{1} << "" << "" << QStringList{""} << "";
     QTest::newRow("path longer than 254 bytes") << QStringList{"htm"} << QList<int>{0}
-                                                << "/" + QString("あ").repeated(100) << "" << QStringList{"htm"}
-                                                << "/" + QString("あ").repeated(84);
+                                                << "/" + QString("エディタ").repeated(50) + "/ed" << ""
+                                                << QStringList{"htm"} << "/" + QString("エディタ").repeated(50) + "/ed";
     QTest::newRow("quoted path loses its quotes") << QStringList{"htm"} << QList<int>{0} << "\"/opt/a b/ed\"" << ""
                                                   << QStringList{"htm"} << "/opt/a b/ed";
 }
@@ -234,7 +234,7 @@ void TestPubMod::saveThenLoad()
     QCOMPARE(ToList(saving.TextAttr()), checked);
     QCOMPARE(saving.PlugInPath()[0], editor);
     QCOMPARE(given, PatternOf(texts));
-    // Written whole, however long; only the read cuts it.
+    // Written whole, however long.
     QVERIFY(fixture::ReadFile(ProfilePath()).contains("\r\nHTMLEditor=" + editor.toUtf8() + "\r\n"));
 
     PubMod loading(dir_->path());
