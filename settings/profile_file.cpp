@@ -196,18 +196,18 @@ void ParseLines(Parsed* p)
         if (s.isEmpty() || s.front() == u';')
             continue;
         if (s.front() == u'[') {
+            // A header that lacks its "]" still starts a section, named by the rest of the line, as
+            // the desktop's service takes it; its keys are not the section above's.
             const qsizetype close = s.indexOf(u']');
-            if (close > 0) {
-                const Name name{Trimmed(s.sliced(1, close - 1))};
-                if (p->sectionAt.contains(name)) {
-                    current = -1;  // only the first of two equal sections is searched
-                } else {
-                    current = int(p->sections.size());
-                    p->sections.push_back({i, -1, {}});
-                    p->sectionAt.insert(name, current);
-                }
-                continue;
+            const Name name{Trimmed(close > 0 ? s.sliced(1, close - 1) : s.sliced(1))};
+            if (p->sectionAt.contains(name)) {
+                current = -1;  // only the first of two equal sections is searched
+            } else {
+                current = int(p->sections.size());
+                p->sections.push_back({i, -1, {}});
+                p->sectionAt.insert(name, current);
             }
+            continue;
         }
         const qsizetype equals = s.indexOf(u'=');
         if (equals < 0 || current < 0)

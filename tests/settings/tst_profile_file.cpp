@@ -73,6 +73,9 @@ void TestProfileFile::readFindsValue_data()
     QTest::newRow("second of two equal sections not searched")
         << true << QByteArray("[A]\r\nx=1\r\n[B]\r\n[a]\r\ny=2\r\n") << "A" << "y" << dflt;
     QTest::newRow("key before any section") << true << QByteArray("x=1\r\n[A]\r\n") << "A" << "x" << dflt;
+    QTest::newRow("header without its closing bracket") << true << QByteArray("[A\r\nx=1\r\n") << "A" << "x" << "1";
+    QTest::newRow("keys under an unclosed header not the section above's")
+        << true << QByteArray("[A]\r\nx=1\r\n[B\r\ny=2\r\n") << "A" << "y" << dflt;
     QTest::newRow("text after the closing bracket") << true << QByteArray("[A] ; note\r\nx=1\r\n") << "A" << "x"
                                                     << "1";
     QTest::newRow("LF line ends") << true << QByteArray("[A]\nx=1\ny=2\n") << "A" << "y" << "2";
@@ -165,6 +168,8 @@ void TestProfileFile::writeChangesOnlyItsKey_data()
                                                      << "3" << QByteArray("; top\r\n[B]\r\ny=2\r\n[A]\r\nz=3\r\n");
     QTest::newRow("CR line ends kept") << true << QByteArray("[A]\rx=1\r[B]\r") << "A" << "z" << "3"
                                        << QByteArray("[A]\rx=1\rz=3\r[B]\r");
+    QTest::newRow("key under a header without its closing bracket")
+        << true << QByteArray("[A\r\nx=1\r\n[B]\r\n") << "A" << "x" << "2" << QByteArray("[A\r\nx=2\r\n[B]\r\n");
     QTest::newRow("byte order mark kept") << true << QByteArray("\xEF\xBB\xBF[A]\r\nx=1\r\n") << "A" << "x" << "2"
                                           << QByteArray("\xEF\xBB\xBF[A]\r\nx=2\r\n");
     QTest::newRow("unknown lines kept byte for byte")

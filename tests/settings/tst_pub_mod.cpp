@@ -60,6 +60,7 @@ private slots:
     void failedSaveKeepsOldFile();
     void saveRefusedBeforeAnything_data();
     void saveRefusedBeforeAnything();
+    void headerWithoutClosingBracket();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -417,6 +418,24 @@ void TestPubMod::saveRefusedBeforeAnything()
     QCOMPARE(ToList(pub.ExtList()), QStringList{"txt"});
     QCOMPARE(pub.PlugInPath()[0], QString());
     QVERIFY(!QFile::exists(ProfilePath()));
+}
+
+// The desktop's service starts a section at "[" even without its "]": the keys below it are not
+// the section above's, and a save finds the section instead of adding a second one.
+void TestPubMod::headerWithoutClosingBracket()
+{
+    QVERIFY(fixture::WriteFile(ProfilePath(), "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n[Plug-In\r\n"
+                                              "HTMLEditor=/ed\r\nFTP=/ftp\r\n"));
+    PubMod pub(dir_->path());
+    QVERIFY(pub.LoadExtList());
+    pub.LoadPlugInPaths();
+    QCOMPARE(pub.PlugInPath()[0], QString("/ed"));
+    QCOMPARE(pub.PlugInPath()[1], QString("/ftp"));
+
+    QVERIFY(pub.SaveSettings(Entries({"htm", "txt"}, {1, 0}), "/ed2", pub.PlugInPath()[1], {}).ok());
+    QCOMPARE(fixture::ReadFile(ProfilePath()),
+             QByteArray("[Extension]\r\nNumExt=1\r\nExt0=1,htm\r\nExt1=0,txt\r\n[Plug-In\r\nHTMLEditor=/ed2\r\n"
+                        "FTP=/ftp\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestPubMod)
