@@ -390,6 +390,23 @@ QByteArray Assemble(const Parsed& p, const Plan& plan, bool keepBytes, bool* une
     return out;
 }
 
+// The first line of a CP932 file, counted from 1, whose decoded text does not encode back to the
+// bytes that it came from, or 0 when every line does. A line that is not CP932 at all (a Latin-1
+// comment, an EUC-JP line, a stray byte) decodes with substitutes, so moving the file to UTF-8
+// would lose its bytes for good.
+qsizetype FirstLineLostInUtf8(const Parsed& p)
+{
+    QStringEncoder encoder(kCp932, QStringConverter::Flag::Stateless);
+    for (size_t i = 0; i < p.lines.size(); ++i) {
+        const detail::Line& line = p.lines[i];
+        const QStringView text = QStringView(p.text).sliced(line.textBegin, line.textEnd - line.textBegin);
+        const QByteArrayView bytes(p.bytes.constData() + line.byteBegin, line.byteEnd - line.byteBegin);
+        if (QByteArray(encoder.encode(text)) != bytes || encoder.hasError())
+            return qsizetype(i) + 1;
+    }
+    return 0;
+}
+
 QString CannotWrite(const QString& path, const QString& reason)
 {
     return QStringLiteral("ファイル %1 に書き込めません: %2").arg(path, reason);
@@ -475,8 +492,16 @@ WriteResult ProfileFile::Put(const QString& path, const std::vector<Change>& cha
     const Plan plan = MakePlan(p, changes);
     bool unencodable = false;
     QByteArray bytes = Assemble(p, plan, true, &unencodable);
-    if (unencodable)  // a character CP932 cannot hold: the whole file moves to UTF-8, losing nothing
+    if (unencodable && p.encoding == Encoding::Cp932) {
+        // A character CP932 cannot hold: the whole file moves to UTF-8, but only when that loses
+        // nothing. Otherwise error 5, as for a change the line format cannot hold.
+        if (const qsizetype line = FirstLineLostInUtf8(p))
+            return {5, CannotWrite(path, QStringLiteral("CP932 にない文字を保存するにはファイルを UTF-8 に移す必要が"
+                                                        "ありますが、%1 行目に CP932 として読めないバイトがあり、"
+                                                        "移すと失われます")
+                                             .arg(line))};
         bytes = Assemble(p, plan, false, &unencodable);
+    }
 
     const io::Failure written = io::ReplaceWhole(nativePath_, bytes);
     if (written.failed())

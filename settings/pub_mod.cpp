@@ -133,7 +133,9 @@ QString PubMod::BuildDisplayPattern() const
 }
 
 // Error numbers of a save:
-//   5  no entries at all, or a text the line format cannot hold (a line break); see below
+//   5  no entries at all (see below); a text the line format cannot hold (a line break); or a
+//      character that a CP932 file cannot hold, when a line of the file is not CP932 and moving
+//      the file to UTF-8 would lose its bytes
 //   6  more entries than a load can read back (32767 at most)
 //  57  the device failed while the new file was written or flushed
 //  61  the disk or the quota is full, or the file size limit is reached

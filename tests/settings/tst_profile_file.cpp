@@ -26,6 +26,8 @@ private slots:
     void writeRefusesWhatTheFormatCannotHold_data();
     void writeRefusesWhatTheFormatCannotHold();
     void legacyCp932FileKeepsItsBytes();
+    void movingToUtf8KeepsEveryByte_data();
+    void movingToUtf8KeepsEveryByte();
     void everyReadSeesTheFileAsItIsNow_data();
     void everyReadSeesTheFileAsItIsNow();
     void stampVouchesOnlyForSettledFiles_data();
@@ -239,16 +241,53 @@ void TestProfileFile::legacyCp932FileKeepsItsBytes()
     const QByteArray stillCp932 = head + oddComment + fixture::Cp932(QString("Ext1=1,ソース\r\n")) + tail;
     QCOMPARE(fixture::ReadFile(ProfilePath()), stillCp932);
     QCOMPARE(pub.ReadIni("Extension", "Ext1", ""), QString("1,ソース"));
+}
 
-    // "−" (U+2212) has no CP932 code: the whole file moves to UTF-8 and keeps every character.
-    QCOMPARE(pub.WriteIni("Extension", "Ext2", QString("1,−")), 1);
-    QString expected = QStringDecoder("windows-31j").decode(stillCp932);
-    expected.replace(QString("Ext1=1,ソース\r\n"), QString("Ext1=1,ソース\r\nExt2=1,−\r\n"));
-    const QByteArray nowUtf8 = fixture::ReadFile(ProfilePath());
-    QCOMPARE(nowUtf8, expected.toUtf8());
-    QVERIFY(nowUtf8.contains(QString("; ⅰ ").toUtf8()));
-    QCOMPARE(pub.ReadIni("Extension", "Ext2", ""), QString("1,−"));
-    QCOMPARE(pub.ReadIni("Extension", "Ext1", ""), QString("1,ソース"));
+// A value with a character that CP932 lacks moves the whole file to UTF-8. That is safe only when
+// every line's decoded text gives back the bytes that it came from; otherwise the write fails and
+// names the first line that would lose bytes.
+void TestProfileFile::movingToUtf8KeepsEveryByte_data()
+{
+    QTest::addColumn<QByteArray>("oddLine");  // between the Extension and the Plug-In sections
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("every line plain CP932") << fixture::Cp932(QString("; 表示‐ソフト\r\n")) << 0;
+    QTest::newRow("Latin-1 comment") << QByteArray("; caf\xE9 au lait\r\n") << 5;
+    QTest::newRow("EUC-JP line") << QByteArray("; \xC0\xDF\xC4\xEA\xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB\r\n") << 5;  // 設定ファイル
+    QTest::newRow("byte that is no character") << QByteArray("; \x80\r\n") << 5;
+    QTest::newRow("lead byte without its second byte") << QByteArray("; \x82\r\n") << 5;
+    QTest::newRow("second of two codes for one character") << QByteArray("; \xEE\xEF\r\n") << 5;  // ⅰ, also 0xFA40
+}
+
+void TestProfileFile::movingToUtf8KeepsEveryByte()
+{
+    QFETCH(QByteArray, oddLine);
+    QFETCH(int, number);
+
+    const QByteArray head = fixture::Cp932(QString("[Extension]\r\nNumExt=0\r\nExt0=1,テキスト\r\n"));
+    const QByteArray tail = fixture::Cp932(QString("[Plug-In]\r\nFTP=C:\\転送\\f.exe\r\n"));
+    const QByteArray before = head + oddLine + tail;
+    QVERIFY(fixture::WriteFile(ProfilePath(), before));
+
+    // "−" (U+2212) has no CP932 code.
+    profile::ProfileFile file;
+    const profile::WriteResult result =
+        file.Put(ProfilePath(), {{"Extension", "NumExt", "1"}, {"Extension", "Ext1", QString("1,−")}});
+    QCOMPARE(result.number, number);
+    if (number == 0) {
+        QString expected = QStringDecoder("windows-31j").decode(before);
+        expected.replace("NumExt=0", "NumExt=1");
+        expected.replace(QString("Ext0=1,テキスト\r\n"), QString("Ext0=1,テキスト\r\nExt1=1,−\r\n"));
+        QCOMPARE(fixture::ReadFile(ProfilePath()), expected.toUtf8());
+        PubMod pub(dir_.path());
+        QVERIFY(pub.LoadExtList());
+        QCOMPARE(pub.ExtList(), (std::vector<QString>{QString("テキスト"), QString("−")}));
+        return;
+    }
+    QVERIFY2(result.description.startsWith("ファイル " + ProfilePath() + " に書き込めません: "),
+             qPrintable(result.description));
+    QVERIFY2(result.description.contains("4 行目"), qPrintable(result.description));
+    QCOMPARE(fixture::ReadFile(ProfilePath()), before);
 }
 
 void TestProfileFile::everyReadSeesTheFileAsItIsNow_data()
