@@ -62,6 +62,11 @@ Stamp StampFrom(const struct stat& st)
             Nanoseconds(st.st_ctim)};
 }
 
+Failure TooLarge(qint64 size)
+{
+    return {kPathFileAccess, QStringLiteral("%1 バイトあり、設定ファイルとしては大きすぎます").arg(size)};
+}
+
 qint64 NowNs()
 {
     timespec now{};
@@ -140,6 +145,12 @@ ReadOutcome ReadWhole(const QByteArray& nativePath)
         out.failure = {kPathFileAccess, QString::fromLocal8Bit(std::strerror(error))};
         return out;
     }
+    if (st.st_size > kLargestProfile) {
+        ::close(fd);
+        out.kind = ReadOutcome::Kind::Failed;
+        out.failure = TooLarge(st.st_size);
+        return out;
+    }
     // Taken before reading: if the file changes meanwhile, the next stamp differs and it is read again.
     out.stamp = StampFrom(st);
     out.bytes.resize(qsizetype(st.st_size));
@@ -160,6 +171,13 @@ ReadOutcome ReadWhole(const QByteArray& nativePath)
         if (got == 0)
             break;
         filled += got;
+        if (filled > kLargestProfile) {  // grew while we read it
+            ::close(fd);
+            out.kind = ReadOutcome::Kind::Failed;
+            out.failure = TooLarge(filled);
+            out.bytes.clear();
+            return out;
+        }
     }
     ::close(fd);
     out.bytes.truncate(filled);

@@ -36,7 +36,12 @@ struct ReadOutcome {
     qint64 startedNs = 0;
 };
 
+// The largest file that ReadWhole reads. A profile of 32,767 entries stays under 1 MB; a file far
+// larger is no profile, and reading it would only cost minutes and gigabytes.
+constexpr qint64 kLargestProfile = qint64(64) << 20;
+
 Stamp StampOf(const QByteArray& nativePath);
+// A file larger than kLargestProfile fails, as an unreadable one does, without being read.
 ReadOutcome ReadWhole(const QByteArray& nativePath);
 
 // True when a later change of the file must alter its stamp. File times come from a clock that

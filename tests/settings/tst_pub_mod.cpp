@@ -27,6 +27,17 @@ QStringList ToList(const std::vector<QString>& v) { return QStringList(v.begin()
 
 QList<int> ToList(const std::vector<qint16>& v) { return QList<int>(v.begin(), v.end()); }
 
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+// The status of the file or link itself, all zero when there is none.
+struct stat LinkStatus(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(Native(path).constData(), &st) != 0)
+        st = {};
+    return st;
+}
+
 QString PatternOf(const QStringList& exts)
 {
     QStringList pieces;
@@ -60,6 +71,8 @@ private slots:
     void failedSaveKeepsOldFile();
     void saveRefusedBeforeAnything_data();
     void saveRefusedBeforeAnything();
+    void hugeProfileRefusedUnread_data();
+    void hugeProfileRefusedUnread();
     void headerWithoutClosingBracket();
 
 private:
@@ -418,6 +431,37 @@ void TestPubMod::saveRefusedBeforeAnything()
     QCOMPARE(ToList(pub.ExtList()), QStringList{"txt"});
     QCOMPARE(pub.PlugInPath()[0], QString());
     QVERIFY(!QFile::exists(ProfilePath()));
+}
+
+void TestPubMod::hugeProfileRefusedUnread_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("one byte over 64 MiB") << (qint64(64) << 20) + 1;
+    QTest::newRow("2 GiB") << (qint64(2) << 30);
+}
+
+void TestPubMod::hugeProfileRefusedUnread()
+{
+    QFETCH(qint64, size);
+
+    // Sparse: the file has its size without taking the room.
+    QVERIFY(fixture::WriteFile(ProfilePath(), QByteArray()));
+    QCOMPARE(::truncate(Native(ProfilePath()).constData(), off_t(size)), 0);
+
+    PubMod pub(dir_->path());
+    QVERIFY(pub.LoadExtList());  // refused as an unreadable file is: it reads as missing
+    pub.LoadPlugInPaths();
+    QCOMPARE(ToList(pub.ExtList()), QStringList{"txt"});
+    QCOMPARE(pub.PlugInPath()[0], QString());
+
+    const SaveStatus status = pub.SaveSettings(Entries({"htm"}, {1}), "/ed", "", {});
+    QCOMPARE(status.number, 75);
+    QVERIFY2(status.description.startsWith("ファイル " + ProfilePath() + " を読み込めません: "),
+             qPrintable(status.description));
+    const struct stat after = LinkStatus(ProfilePath());
+    QCOMPARE(qint64(after.st_size), size);
+    QCOMPARE(qint64(after.st_blocks), qint64(0));  // nothing written into it
+    QCOMPARE(fixture::FolderEntries(dir_->path()), QStringList{"sorvy.ini"});
 }
 
 // The desktop's service starts a section at "[" even without its "]": the keys below it are not
