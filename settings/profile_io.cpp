@@ -8,7 +8,7 @@
 #endif
 
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -100,18 +100,26 @@ QByteArray FolderOf(const QByteArray& path)
     return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
-// Renaming over a symbolic link would replace the link; the user meant the file it points to.
-QByteArray ResolvedTarget(const QByteArray& path)
+// Renaming over a symbolic link would replace the link; the user meant the file it points to. A
+// dangling link names that file too, and the save makes it. Past as many links as the system
+// follows, the path stays as it is: opening it fails as a loop of links.
+QByteArray ResolvedTarget(QByteArray path)
 {
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    char* real = ::realpath(path.constData(), nullptr);
-    if (!real)
-        return path;
-    QByteArray resolved(real);
-    std::free(real);
-    return resolved;
+    for (int followed = 0; followed < 40; ++followed) {
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        QByteArray link(qsizetype(st.st_size > 0 ? st.st_size + 1 : PATH_MAX), Qt::Uninitialized);
+        const ssize_t size = ::readlink(path.constData(), link.data(), size_t(link.size()));
+        if (size < 0 || size >= link.size())
+            return path;
+        link.truncate(size);
+        if (link.startsWith('/'))
+            path = link;
+        else
+            path = FolderOf(path) + '/' + link;
+    }
+    return path;
 }
 
 }  // namespace

@@ -38,6 +38,14 @@ struct stat LinkStatus(const QString& path)
     return st;
 }
 
+// What a symbolic link holds, or a null array for anything else.
+QByteArray LinkText(const QString& path)
+{
+    char text[4096];
+    const ssize_t size = ::readlink(Native(path).constData(), text, sizeof text);
+    return size < 0 ? QByteArray() : QByteArray(text, size);
+}
+
 QString PatternOf(const QStringList& exts)
 {
     QStringList pieces;
@@ -71,6 +79,8 @@ private slots:
     void failedSaveKeepsOldFile();
     void saveRefusedBeforeAnything_data();
     void saveRefusedBeforeAnything();
+    void saveWritesThroughLinks_data();
+    void saveWritesThroughLinks();
     void hugeProfileRefusedUnread_data();
     void hugeProfileRefusedUnread();
     void headerWithoutClosingBracket();
@@ -431,6 +441,50 @@ void TestPubMod::saveRefusedBeforeAnything()
     QCOMPARE(ToList(pub.ExtList()), QStringList{"txt"});
     QCOMPARE(pub.PlugInPath()[0], QString());
     QVERIFY(!QFile::exists(ProfilePath()));
+}
+
+void TestPubMod::saveWritesThroughLinks_data()
+{
+    QTest::addColumn<QStringList>("links");  // what sorvy.ini points to, then second.lnk if given
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("link to a file") << QStringList{"real/profile.ini"} << true << 0;
+    QTest::newRow("dangling link") << QStringList{"real/profile.ini"} << false << 0;
+    QTest::newRow("dangling absolute link") << QStringList{"DIR/real/profile.ini"} << false << 0;
+    QTest::newRow("links ending in a dangling one") << QStringList{"second.lnk", "real/profile.ini"} << false << 0;
+    QTest::newRow("dangling link into a missing folder") << QStringList{"gone/profile.ini"} << false << 76;
+}
+
+void TestPubMod::saveWritesThroughLinks()
+{
+    QFETCH(QStringList, links);
+    QFETCH(bool, fileExists);
+    QFETCH(int, number);
+
+    links.replaceInStrings("DIR", dir_->path());
+    QVERIFY(QDir(dir_->path()).mkdir("real"));
+    const QString file = QDir(dir_->path()).absoluteFilePath(links.last());
+    if (fileExists)
+        QVERIFY(fixture::WriteFile(file, "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
+    QVERIFY(QFile::link(links[0], ProfilePath()));
+    if (links.size() > 1)
+        QVERIFY(QFile::link(links[1], dir_->filePath("second.lnk")));
+    const QStringList folderBefore = fixture::FolderEntries(dir_->path());
+
+    PubMod pub(dir_->path());
+    const SaveStatus status = pub.SaveSettings(Entries({"htm", "txt"}, {1, 0}), "/ed", "", {});
+    QCOMPARE(status.number, number);
+    QCOMPARE(LinkText(ProfilePath()), Native(links[0]));
+    QCOMPARE(fixture::FolderEntries(dir_->path()), folderBefore);
+    if (number != 0) {
+        QVERIFY(!QFile::exists(file));
+        return;
+    }
+    QCOMPARE(fixture::FolderEntries(dir_->filePath("real")), QStringList{"profile.ini"});
+    PubMod loading(dir_->path());
+    QVERIFY(loading.LoadExtList());
+    QCOMPARE(ToList(loading.ExtList()), (QStringList{"htm", "txt"}));
 }
 
 void TestPubMod::hugeProfileRefusedUnread_data()
