@@ -208,8 +208,16 @@ bool StampIsReliable(const Stamp& stamp, qint64 readStartedNs)
 Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes)
 {
     const QByteArray target = ResolvedTarget(nativePath);
+    // Opening the old file for writing asks the system itself whether we may write it (its mode,
+    // an access list, a read-only mount): a profile made read-only must not be replaced just
+    // because its folder lets us make files.
+    const int oldFile = ::open(target.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (oldFile < 0 && errno != ENOENT && errno != ENOTDIR)
+        return FromErrno(errno, Stage::Open);
     struct stat old {};
-    const bool hadOld = ::stat(target.constData(), &old) == 0;
+    const bool hadOld = oldFile >= 0 && ::fstat(oldFile, &old) == 0;
+    if (oldFile >= 0)
+        ::close(oldFile);
 
     int fd = -1;
     QByteArray temp;

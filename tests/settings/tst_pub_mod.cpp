@@ -46,6 +46,18 @@ QByteArray LinkText(const QString& path)
     return size < 0 ? QByteArray() : QByteArray(text, size);
 }
 
+// A save's status, as a child process sends it back.
+QByteArray Encoded(const SaveStatus& status)
+{
+    return QByteArray::number(status.number) + '\n' + status.description.toUtf8();
+}
+
+SaveStatus Decoded(const QByteArray& bytes)
+{
+    const qsizetype end = bytes.indexOf('\n');
+    return {bytes.left(end).toInt(), QString::fromUtf8(bytes.mid(end + 1))};
+}
+
 QString PatternOf(const QStringList& exts)
 {
     QStringList pieces;
@@ -79,6 +91,8 @@ private slots:
     void failedSaveKeepsOldFile();
     void saveRefusedBeforeAnything_data();
     void saveRefusedBeforeAnything();
+    void permissionsDecideTheSave_data();
+    void permissionsDecideTheSave();
     void saveWritesThroughLinks_data();
     void saveWritesThroughLinks();
     void hugeProfileRefusedUnread_data();
@@ -354,7 +368,6 @@ void TestPubMod::failedSaveKeepsOldFile_data()
     QTest::newRow("file size limit reached") << "size limit" << 61;
     QTest::newRow("folder missing") << "missing folder" << 76;
     QTest::newRow("profile is a folder") << "profile is a folder" << 75;
-    QTest::newRow("read-only folder") << "read-only folder" << 70;
     QTest::newRow("line break in an extension") << "line break" << 5;
 }
 
@@ -371,10 +384,6 @@ void TestPubMod::failedSaveKeepsOldFile()
     } else if (obstacle == "profile is a folder") {
         QVERIFY(QFile::remove(ProfilePath()));
         QVERIFY(QDir(dir_->path()).mkdir("sorvy.ini"));
-    } else if (obstacle == "read-only folder") {
-        if (::geteuid() == 0)
-            QSKIP("root writes into read-only folders");
-        QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::ExeOwner));
     }
     const QStringList folderBefore = fixture::FolderEntries(dir_->path());
 
@@ -401,8 +410,6 @@ void TestPubMod::failedSaveKeepsOldFile()
     } else {
         status = save();
     }
-    if (obstacle == "read-only folder")
-        QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QCOMPARE(status.number, number);
     const QString where = "ファイル " + pub.ProfilePath() + " ";
@@ -441,6 +448,76 @@ void TestPubMod::saveRefusedBeforeAnything()
     QCOMPARE(ToList(pub.ExtList()), QStringList{"txt"});
     QCOMPARE(pub.PlugInPath()[0], QString());
     QVERIFY(!QFile::exists(ProfilePath()));
+}
+
+// Who may write the file and its folder decides whether a save may go ahead. Root may write
+// anything, so the save runs in a child process as another user.
+void TestPubMod::permissionsDecideTheSave_data()
+{
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("sizeLimit");  // the largest file the saving process may make; 0 for no limit
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("read-only file in a writable folder") << 0444 << 0755 << 0 << 70;
+    QTest::newRow("read-only file in a read-only folder") << 0444 << 0555 << 0 << 70;
+    QTest::newRow("folder closed to the user") << 0644 << 0000 << 0 << 70;
+}
+
+void TestPubMod::permissionsDecideTheSave()
+{
+    QFETCH(int, fileMode);
+    QFETCH(int, folderMode);
+    QFETCH(int, sizeLimit);
+    QFETCH(int, number);
+
+    // Both belong to the user who saves; only their modes differ.
+    const QByteArray old("[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n; a comment\r\n");
+    QVERIFY(fixture::WriteFile(ProfilePath(), old));
+    QCOMPARE(::chown(Native(ProfilePath()).constData(), fixture::TestUser(), fixture::TestGroup()), 0);
+    QCOMPARE(::chown(Native(dir_->path()).constData(), fixture::TestUser(), fixture::TestGroup()), 0);
+    QCOMPARE(::chmod(Native(ProfilePath()).constData(), mode_t(fileMode)), 0);
+    QCOMPARE(::chmod(Native(dir_->path()).constData(), mode_t(folderMode)), 0);
+    const struct stat before = LinkStatus(ProfilePath());
+
+    const QStringList texts{"htm", "txt", QString(300, u'x')};
+    QByteArray sent;
+    const int wait = fixture::RunInChild(
+        [&] {
+            if (sizeLimit > 0) {
+                std::signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = rlim_t(sizeLimit);
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            PubMod pub(dir_->path());
+            return Encoded(pub.SaveSettings(Entries(texts, {1, 0, 1}), "/ed", "", {}));
+        },
+        true, &sent);
+    QCOMPARE(::chmod(Native(dir_->path()).constData(), 0700), 0);
+    QVERIFY(WIFEXITED(wait) && WEXITSTATUS(wait) == 0);
+
+    const SaveStatus status = Decoded(sent);
+    QCOMPARE(status.number, number);
+    const struct stat after = LinkStatus(ProfilePath());
+    QCOMPARE(after.st_ino, before.st_ino);  // kept, or rewritten in place
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(fixture::FolderEntries(dir_->path()), QStringList{"sorvy.ini"});
+    if (number != 0) {
+        QVERIFY2(status.description.startsWith("ファイル " + ProfilePath() + " "), qPrintable(status.description));
+        QVERIFY2(status.description.section(": ", 1).size() > 0, qPrintable(status.description));
+        QCOMPARE(fixture::ReadFile(ProfilePath()), old);
+        return;
+    }
+    QVERIFY(status.description.isEmpty());
+    QVERIFY(fixture::ReadFile(ProfilePath()).contains("; a comment\r\n"));
+    PubMod loading(dir_->path());
+    QVERIFY(loading.LoadExtList());
+    loading.LoadPlugInPaths();
+    QCOMPARE(ToList(loading.ExtList()), texts);
+    QCOMPARE(loading.PlugInPath()[0], QString("/ed"));
 }
 
 void TestPubMod::saveWritesThroughLinks_data()
