@@ -7,6 +7,7 @@
 #error "profile_io.cpp speaks POSIX only; another system needs its own stamp, read and replace."
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -74,22 +75,62 @@ qint64 NowNs()
     return Nanoseconds(now);
 }
 
-bool WriteAll(int fd, QByteArrayView bytes, int* error)
+// Closes its descriptor at the end of its scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, QByteArrayView bytes, qsizetype offset, int* error)
 {
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
+    while (!bytes.isEmpty()) {
+        const ssize_t written = ::pwrite(fd, bytes.data(), size_t(bytes.size()), off_t(offset));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
             *error = errno;
             return false;
         }
-        data += written;
-        left -= written;
+        bytes = bytes.sliced(written);
+        offset += written;
     }
     return true;
+}
+
+// The folder refuses new files, so the file cannot be replaced whole, yet the user may write the
+// file itself: rewriting it in place is then the only way to save at all. It gives up the atomic
+// replace, and a crash or a failing device midway can leave a mix of old and new. Running out of
+// room cannot: only the part past the old end needs new room, and it is written first and taken
+// back when it fails, before a byte of the old content is touched.
+Failure RewriteInPlace(int fd, QByteArrayView bytes)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return FromErrno(errno, Stage::Write);
+    const qsizetype oldSize = qsizetype(st.st_size);
+    int error = 0;
+    if (bytes.size() > oldSize && !WriteAll(fd, bytes.sliced(oldSize), oldSize, &error)) {
+        if (::ftruncate(fd, off_t(oldSize)) != 0) {
+            // The write's failure is the one to report.
+        }
+        return FromErrno(error, Stage::Write);
+    }
+    if (!WriteAll(fd, bytes.first(std::min(bytes.size(), oldSize)), 0, &error))
+        return FromErrno(error, Stage::Write);
+    if (::ftruncate(fd, off_t(bytes.size())) != 0 || ::fsync(fd) != 0)
+        return FromErrno(errno, Stage::Write);
+    return {};
 }
 
 QByteArray FolderOf(const QByteArray& path)
@@ -210,14 +251,12 @@ Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes)
     const QByteArray target = ResolvedTarget(nativePath);
     // Opening the old file for writing asks the system itself whether we may write it (its mode,
     // an access list, a read-only mount): a profile made read-only must not be replaced just
-    // because its folder lets us make files.
-    const int oldFile = ::open(target.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (oldFile < 0 && errno != ENOENT && errno != ENOTDIR)
+    // because its folder lets us make files. A rewrite in place writes through this descriptor.
+    const Descriptor oldFile(::open(target.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (oldFile.get() < 0 && errno != ENOENT && errno != ENOTDIR)
         return FromErrno(errno, Stage::Open);
     struct stat old {};
-    const bool hadOld = oldFile >= 0 && ::fstat(oldFile, &old) == 0;
-    if (oldFile >= 0)
-        ::close(oldFile);
+    const bool hadOld = oldFile.get() >= 0 && ::fstat(oldFile.get(), &old) == 0;
 
     int fd = -1;
     QByteArray temp;
@@ -225,8 +264,11 @@ Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes)
         temp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
         // 0666 lets the umask decide, as for any new file; an old file's mode is copied below.
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return FromErrno(errno, Stage::Open);
+        if (fd >= 0 || errno == EEXIST)
+            continue;
+        if (hadOld && (errno == EACCES || errno == EPERM))
+            return RewriteInPlace(oldFile.get(), bytes);
+        return FromErrno(errno, Stage::Open);
     }
     if (fd < 0)
         return FromErrno(EEXIST, Stage::Open);
@@ -234,7 +276,7 @@ Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes)
         (void)::fchmod(fd, old.st_mode & 07777);
 
     int error = 0;
-    bool ok = WriteAll(fd, bytes, &error);
+    bool ok = WriteAll(fd, bytes, 0, &error);
     if (ok && ::fsync(fd) != 0) {
         ok = false;
         error = errno;

@@ -450,8 +450,8 @@ void TestPubMod::saveRefusedBeforeAnything()
     QVERIFY(!QFile::exists(ProfilePath()));
 }
 
-// Who may write the file and its folder decides whether a save may go ahead. Root may write
-// anything, so the save runs in a child process as another user.
+// Who may write the file and its folder decides between a replacement, a rewrite in place and a
+// refusal. Root may write anything, so the save runs in a child process as another user.
 void TestPubMod::permissionsDecideTheSave_data()
 {
     QTest::addColumn<int>("fileMode");
@@ -462,6 +462,8 @@ void TestPubMod::permissionsDecideTheSave_data()
     QTest::newRow("read-only file in a writable folder") << 0444 << 0755 << 0 << 70;
     QTest::newRow("read-only file in a read-only folder") << 0444 << 0555 << 0 << 70;
     QTest::newRow("folder closed to the user") << 0644 << 0000 << 0 << 70;
+    QTest::newRow("writable file in a read-only folder") << 0644 << 0555 << 0 << 0;
+    QTest::newRow("writable file in a read-only folder, no room to grow") << 0644 << 0555 << 200 << 61;
 }
 
 void TestPubMod::permissionsDecideTheSave()
