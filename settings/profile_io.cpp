@@ -108,6 +108,18 @@ bool WriteAll(int fd, QByteArrayView bytes, qsizetype offset, int* error)
     return true;
 }
 
+// The new file takes the old one's owner where the system lets us (root may give it to anyone, a
+// user at most to one of their own groups) and its mode, so that a save by someone else, root
+// above all, does not lock the file's owner out. The owner goes first, as a change of owner
+// clears the set-id bits.
+void TakeOwnerAndMode(int fd, const struct stat& old)
+{
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+        // Not permitted: the file stays the saving user's.
+    }
+    (void)::fchmod(fd, old.st_mode & 07777);
+}
+
 // The folder refuses new files, so the file cannot be replaced whole, yet the user may write the
 // file itself: rewriting it in place is then the only way to save at all. It gives up the atomic
 // replace, and a crash or a failing device midway can leave a mix of old and new. Running out of
@@ -262,7 +274,7 @@ Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes)
     QByteArray temp;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
-        // 0666 lets the umask decide, as for any new file; an old file's mode is copied below.
+        // 0666 lets the umask decide, as for any new file; an old file's mode is taken below.
         fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno == EEXIST)
             continue;
@@ -273,7 +285,7 @@ Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes)
     if (fd < 0)
         return FromErrno(EEXIST, Stage::Open);
     if (hadOld)
-        (void)::fchmod(fd, old.st_mode & 07777);
+        TakeOwnerAndMode(fd, old);
 
     int error = 0;
     bool ok = WriteAll(fd, bytes, 0, &error);

@@ -93,6 +93,8 @@ private slots:
     void saveRefusedBeforeAnything();
     void permissionsDecideTheSave_data();
     void permissionsDecideTheSave();
+    void replacedFileKeepsItsOwnerAndMode_data();
+    void replacedFileKeepsItsOwnerAndMode();
     void saveWritesThroughLinks_data();
     void saveWritesThroughLinks();
     void hugeProfileRefusedUnread_data();
@@ -520,6 +522,47 @@ void TestPubMod::permissionsDecideTheSave()
     loading.LoadPlugInPaths();
     QCOMPARE(ToList(loading.ExtList()), texts);
     QCOMPARE(loading.PlugInPath()[0], QString("/ed"));
+}
+
+// Root saving another user's profile must not lock that user out of it.
+void TestPubMod::replacedFileKeepsItsOwnerAndMode_data()
+{
+    QTest::addColumn<bool>("userOwnsIt");  // else the tests' own user does, and the user's group
+    QTest::addColumn<int>("mode");
+    QTest::newRow("the user's private file") << true << 0600;
+    QTest::newRow("file that the user's group may read") << false << 0640;
+}
+
+void TestPubMod::replacedFileKeepsItsOwnerAndMode()
+{
+    QFETCH(bool, userOwnsIt);
+    QFETCH(int, mode);
+
+    QVERIFY(fixture::WriteFile(ProfilePath(), "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
+    QCOMPARE(::chown(Native(ProfilePath()).constData(), userOwnsIt ? fixture::TestUser() : ::geteuid(),
+                     fixture::TestGroup()),
+             0);
+    QCOMPARE(::chmod(Native(ProfilePath()).constData(), mode_t(mode)), 0);
+    QCOMPARE(::chmod(Native(dir_->path()).constData(), 0755), 0);  // the user may look in, not write
+    const struct stat before = LinkStatus(ProfilePath());
+
+    PubMod pub(dir_->path());
+    QVERIFY(pub.SaveSettings(Entries({"htm", "txt"}, {1, 0}), "/ed", "", {}).ok());
+    const struct stat after = LinkStatus(ProfilePath());
+    QVERIFY(after.st_ino != before.st_ino);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+
+    QByteArray loaded;
+    const int wait = fixture::RunInChild(
+        [&] {
+            PubMod user(dir_->path());
+            return user.LoadExtList() ? ToList(user.ExtList()).join(u'|').toUtf8() : QByteArray("load failed");
+        },
+        true, &loaded);
+    QVERIFY(WIFEXITED(wait) && WEXITSTATUS(wait) == 0);
+    QCOMPARE(loaded, QByteArray("htm|txt"));
 }
 
 void TestPubMod::saveWritesThroughLinks_data()
