@@ -12,7 +12,9 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -175,6 +177,119 @@ QByteArray ResolvedTarget(QByteArray path)
     return path;
 }
 
+// Temporary files lie beside the profile as "<its name>.<1 to 8 hexadecimal digits>.tmp".
+QByteArray TemporaryName(const QByteArray& target)
+{
+    return target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
+}
+
+bool IsTemporaryOf(QByteArrayView name, QByteArrayView profileName)
+{
+    const qsizetype digits = name.size() - profileName.size() - 5;
+    if (digits < 1 || digits > 8 || !name.startsWith(profileName) || name[profileName.size()] != '.'
+        || !name.endsWith(".tmp"))
+        return false;
+    const QByteArrayView hex = name.sliced(profileName.size() + 1, digits);
+    return std::all_of(hex.begin(), hex.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Removes the temporary files beside target that saves left when they were killed before their
+// rename; a save that ends in any other way removes its own. A save at work holds its temporary
+// file locked, and a lock ends with its process: a temporary file that nobody holds is stale.
+void ClearStaleTemporaries(const QByteArray& target)
+{
+    const QByteArrayView profileName = QByteArrayView(target).sliced(target.lastIndexOf('/') + 1);
+    DIR* const folder = ::opendir(FolderOf(target).constData());
+    if (!folder)
+        return;
+    const int folderFd = ::dirfd(folder);
+    while (const dirent* entry = ::readdir(folder)) {
+        if (!IsTemporaryOf(entry->d_name, profileName))
+            continue;
+        const Descriptor file(::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {};
+        struct stat named {};
+        if (file.get() >= 0 && ::fstat(file.get(), &opened) == 0 && S_ISREG(opened.st_mode)
+            && ::flock(file.get(), LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            ::unlinkat(folderFd, entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
+// Linking an unnamed file into its folder goes through /proc/self/fd: linking the descriptor
+// itself (AT_EMPTY_PATH) needs a privilege that the program has not.
+bool CanNameUnnamedFiles()
+{
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
+// Makes the file that a save fills before it takes the profile's place, locked for as long as the
+// save uses it, and gives 0 or the errno of the failure. The file has no name (O_TMPFILE) where
+// the file system can make such a file, so that a save killed midway leaves nothing behind; it
+// gets its name only once it is complete. Elsewhere *name is its name from the start, and if
+// the save dies the next one clears it.
+int NewTemporary(const QByteArray& target, Temporary kind, int* fd, QByteArray* name)
+{
+    name->clear();
+    // 0666 lets the umask decide, as for any new file; an old file's mode is taken later.
+    if (kind == Temporary::Unnamed && CanNameUnnamedFiles()) {
+        *fd = ::open(FolderOf(target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (*fd >= 0) {
+            (void)::flock(*fd, LOCK_EX);
+            return 0;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR)  // EISDIR: a kernel without O_TMPFILE
+            return errno;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = TemporaryName(target);
+        *fd = ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (*fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        // A save clearing stale files may have taken this one for stale before we locked it; it
+        // then has no name any more, and we make another.
+        struct stat st {};
+        if (::flock(*fd, LOCK_EX) == 0 && ::fstat(*fd, &st) == 0 && st.st_nlink == 0) {
+            ::close(*fd);
+            continue;
+        }
+        return 0;
+    }
+    *fd = -1;
+    return EEXIST;
+}
+
+// Gives an unnamed file its name beside target, to be renamed over target; 0 or the errno.
+int NameTemporary(int fd, const QByteArray& target, QByteArray* name)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = TemporaryName(target);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name->constData(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != EEXIST)
+            break;
+    }
+    const int error = errno;
+    name->clear();
+    return error;
+}
+
+// The whole of bytes in the new file fd, flushed to the disk; 0 or the errno.
+int WriteSynced(int fd, QByteArrayView bytes)
+{
+    int error = 0;
+    if (!WriteAll(fd, bytes, 0, &error))
+        return error;
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 Stamp StampOf(const QByteArray& nativePath)
@@ -258,7 +373,7 @@ bool StampIsReliable(const Stamp& stamp, qint64 readStartedNs)
     return stamp.modifiedNs + margin <= readStartedNs && stamp.changedNs + margin <= readStartedNs;
 }
 
-Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes)
+Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes, Temporary temporary)
 {
     const QByteArray target = ResolvedTarget(nativePath);
     // Opening the old file for writing asks the system itself whether we may write it (its mode,
@@ -270,49 +385,36 @@ Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes)
     struct stat old {};
     const bool hadOld = oldFile.get() >= 0 && ::fstat(oldFile.get(), &old) == 0;
 
+    ClearStaleTemporaries(target);
     int fd = -1;
     QByteArray temp;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
-        // 0666 lets the umask decide, as for any new file; an old file's mode is taken below.
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno == EEXIST)
-            continue;
-        if (hadOld && (errno == EACCES || errno == EPERM))
+    if (const int error = NewTemporary(target, temporary, &fd, &temp)) {
+        if (hadOld && (error == EACCES || error == EPERM))
             return RewriteInPlace(oldFile.get(), bytes);
-        return FromErrno(errno, Stage::Open);
+        return FromErrno(error, Stage::Open);
     }
-    if (fd < 0)
-        return FromErrno(EEXIST, Stage::Open);
+    const Descriptor newFile(fd);  // closed, and so unlocked, only after the rename
     if (hadOld)
         TakeOwnerAndMode(fd, old);
-
-    int error = 0;
-    bool ok = WriteAll(fd, bytes, 0, &error);
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.constData());
+    if (const int error = WriteSynced(fd, bytes)) {
+        if (!temp.isEmpty())
+            ::unlink(temp.constData());
         return FromErrno(error, Stage::Write);
     }
+    if (temp.isEmpty()) {
+        if (const int error = NameTemporary(fd, target, &temp))
+            return FromErrno(error, Stage::Rename);
+    }
     if (::rename(temp.constData(), target.constData()) != 0) {
-        error = errno;
+        const int error = errno;
         ::unlink(temp.constData());
         return FromErrno(error, Stage::Rename);
     }
     // Makes the rename itself durable. The new file is in place by now, so a folder that cannot be
     // synced (some file systems refuse) does not turn a good save into a failure.
-    const int folder = ::open(FolderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        (void)::fsync(folder);
-        ::close(folder);
-    }
+    const Descriptor folder(::open(FolderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        (void)::fsync(folder.get());
     return {};
 }
 

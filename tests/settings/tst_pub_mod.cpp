@@ -1,6 +1,7 @@
 // The settings tables: what a load makes of a profile, what a save leaves in it, and what a save
 // that cannot write reports.
 
+#include "settings/profile_io.h"
 #include "settings/pub_mod.h"
 #include "settings_fixture.h"
 
@@ -9,6 +10,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,6 +100,9 @@ private slots:
     void replacedFileKeepsItsOwnerAndMode();
     void saveWritesThroughLinks_data();
     void saveWritesThroughLinks();
+    void killedSaveLeavesNothing_data();
+    void killedSaveLeavesNothing();
+    void staleTemporariesCleared();
     void hugeProfileRefusedUnread_data();
     void hugeProfileRefusedUnread();
     void headerWithoutClosingBracket();
@@ -607,6 +613,70 @@ void TestPubMod::saveWritesThroughLinks()
     PubMod loading(dir_->path());
     QVERIFY(loading.LoadExtList());
     QCOMPARE(ToList(loading.ExtList()), (QStringList{"htm", "txt"}));
+}
+
+void TestPubMod::killedSaveLeavesNothing_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("temporary file without a name") << true;
+    QTest::newRow("named temporary file, where the file system has no other") << false;
+}
+
+void TestPubMod::killedSaveLeavesNothing()
+{
+    QFETCH(bool, unnamed);
+
+    const QByteArray old("[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n");
+    QVERIFY(fixture::WriteFile(ProfilePath(), old));
+    const std::vector<SettingsEntry> entries = Entries(QStringList(1000, "html"), {});
+    QByteArray unused;
+    // Past its file size limit a process gets SIGXFSZ in the middle of a write; the child answers
+    // it with SIGKILL, a death that no code of the save sees coming.
+    const int wait = fixture::RunInChild(
+        [&] {
+            std::signal(SIGXFSZ, [](int) { ::kill(::getpid(), SIGKILL); });
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 4096;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            if (unnamed)
+                PubMod(dir_->path()).SaveSettings(entries, "", "", {});
+            else
+                profile::io::ReplaceWhole(Native(ProfilePath()), QByteArray(16384, 'x'),
+                                          profile::io::Temporary::Named);
+            return QByteArray("not killed");
+        },
+        false, &unused);
+    QVERIFY(WIFSIGNALED(wait) && WTERMSIG(wait) == SIGKILL);
+    QCOMPARE(fixture::ReadFile(ProfilePath()), old);
+    if (!unnamed) {
+        QCOMPARE(fixture::FolderEntries(dir_->path()).size(), 2);  // left behind under its name
+        PubMod pub(dir_->path());
+        QVERIFY(pub.SaveSettings(Entries({"txt"}, {1}), "", "", {}).ok());
+    }
+    QCOMPARE(fixture::FolderEntries(dir_->path()), QStringList{"sorvy.ini"});
+}
+
+void TestPubMod::staleTemporariesCleared()
+{
+    QVERIFY(fixture::WriteFile(ProfilePath(), "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
+    // What saves that died before their rename left, and names that merely look alike.
+    const QStringList stale{"sorvy.ini.1f2e3d4c.tmp", "sorvy.ini.0.tmp"};
+    QStringList kept{"sorvy.ini.backup", "sorvy.ini.notes.tmp", "other.ini.1f2e3d4c.tmp", "sorvy.ini.5a5a.tmp"};
+    for (const QString& name : stale + kept)
+        QVERIFY(fixture::WriteFile(dir_->filePath(name), QByteArray(100000, 'x')));
+    // A save still at work holds its temporary file locked.
+    const int busy = ::open(Native(dir_->filePath("sorvy.ini.5a5a.tmp")).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(busy >= 0);
+    QCOMPARE(::flock(busy, LOCK_EX), 0);
+
+    PubMod pub(dir_->path());
+    const bool saved = pub.SaveSettings(Entries({"txt"}, {1}), "", "", {}).ok();
+    ::close(busy);
+    QVERIFY(saved);
+    kept << "sorvy.ini";
+    kept.sort();
+    QCOMPARE(fixture::FolderEntries(dir_->path()), kept);
 }
 
 void TestPubMod::hugeProfileRefusedUnread_data()
