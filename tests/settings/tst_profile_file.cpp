@@ -253,7 +253,8 @@ void TestProfileFile::movingToUtf8KeepsEveryByte_data()
 
     QTest::newRow("every line plain CP932") << fixture::Cp932(QString("; 表示‐ソフト\r\n")) << 0;
     QTest::newRow("Latin-1 comment") << QByteArray("; caf\xE9 au lait\r\n") << 5;
-    QTest::newRow("EUC-JP line") << QByteArray("; \xC0\xDF\xC4\xEA\xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB\r\n") << 5;  // 設定ファイル
+    // "; 設定ファイル" in EUC-JP
+    QTest::newRow("EUC-JP line") << QByteArray("; \xC0\xDF\xC4\xEA\xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB\r\n") << 5;
     QTest::newRow("byte that is no character") << QByteArray("; \x80\r\n") << 5;
     QTest::newRow("lead byte without its second byte") << QByteArray("; \x82\r\n") << 5;
     QTest::newRow("second of two codes for one character") << QByteArray("; \xEE\xEF\r\n") << 5;  // ⅰ, also 0xFA40
