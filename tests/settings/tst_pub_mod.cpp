@@ -487,8 +487,8 @@ void TestPubMod::permissionsDecideTheSave()
     QCOMPARE(::chown(Native(ProfilePath()).constData(), fixture::TestUser(), fixture::TestGroup()), 0);
     QCOMPARE(::chown(Native(dir_->path()).constData(), fixture::TestUser(), fixture::TestGroup()), 0);
     QCOMPARE(::chmod(Native(ProfilePath()).constData(), mode_t(fileMode)), 0);
-    QCOMPARE(::chmod(Native(dir_->path()).constData(), mode_t(folderMode)), 0);
     const struct stat before = LinkStatus(ProfilePath());
+    QCOMPARE(::chmod(Native(dir_->path()).constData(), mode_t(folderMode)), 0);
 
     const QStringList texts{"htm", "txt", QString(300, u'x')};
     QByteArray sent;
