@@ -109,37 +109,12 @@ using detail::Parsed;
 
 // Windows-31J is what the desktop calls code page 932.
 constexpr char kCp932[] = "windows-31j";
-constexpr qsizetype kMaxValueBytes = 254;
 
 QStringView Unquoted(QStringView s)
 {
     if (s.size() >= 2 && (s.front() == u'"' || s.front() == u'\'') && s.back() == s.front())
         return s.sliced(1, s.size() - 2);
     return s;
-}
-
-// At most 254 bytes as the file stores them, and never half a character.
-QString CutToStoredBytes(QStringView s, Encoding encoding)
-{
-    const qsizetype widest = encoding == Encoding::Utf8 ? 3 : 2;  // bytes per UTF-16 unit
-    if (s.size() * widest <= kMaxValueBytes)
-        return s.toString();
-    qsizetype bytes = 0;
-    qsizetype i = 0;
-    while (i < s.size()) {
-        const char16_t c = s[i].unicode();
-        const bool pair = QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate();
-        int width;
-        if (encoding == Encoding::Utf8)
-            width = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-        else  // CP932: ASCII and half-width katakana take one byte, everything else two
-            width = (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) ? 1 : 2;
-        if (bytes + width > kMaxValueBytes)
-            break;
-        bytes += width;
-        i += pair ? 2 : 1;
-    }
-    return s.first(i).toString();
 }
 
 std::vector<detail::Line> SplitLines(const QByteArray& bytes, QByteArray* firstLineEnd)
@@ -221,18 +196,18 @@ void ParseLines(Parsed* p)
         if (s.isEmpty() || s.front() == u';')
             continue;
         if (s.front() == u'[') {
+            // A header that lacks its "]" still starts a section, named by the rest of the line, as
+            // the desktop's service takes it; its keys are not the section above's.
             const qsizetype close = s.indexOf(u']');
-            if (close > 0) {
-                const Name name{Trimmed(s.sliced(1, close - 1))};
-                if (p->sectionAt.contains(name)) {
-                    current = -1;  // only the first of two equal sections is searched
-                } else {
-                    current = int(p->sections.size());
-                    p->sections.push_back({i, -1, {}});
-                    p->sectionAt.insert(name, current);
-                }
-                continue;
+            const Name name{Trimmed(close > 0 ? s.sliced(1, close - 1) : s.sliced(1))};
+            if (p->sectionAt.contains(name)) {
+                current = -1;  // only the first of two equal sections is searched
+            } else {
+                current = int(p->sections.size());
+                p->sections.push_back({i, -1, {}});
+                p->sectionAt.insert(name, current);
             }
+            continue;
         }
         const qsizetype equals = s.indexOf(u'=');
         if (equals < 0 || current < 0)
@@ -415,6 +390,23 @@ QByteArray Assemble(const Parsed& p, const Plan& plan, bool keepBytes, bool* une
     return out;
 }
 
+// The first line of a CP932 file, counted from 1, whose decoded text does not encode back to the
+// bytes that it came from, or 0 when every line does. A line that is not CP932 at all (a Latin-1
+// comment, an EUC-JP line, a stray byte) decodes with substitutes, so moving the file to UTF-8
+// would lose its bytes for good.
+qsizetype FirstLineLostInUtf8(const Parsed& p)
+{
+    QStringEncoder encoder(kCp932, QStringConverter::Flag::Stateless);
+    for (size_t i = 0; i < p.lines.size(); ++i) {
+        const detail::Line& line = p.lines[i];
+        const QStringView text = QStringView(p.text).sliced(line.textBegin, line.textEnd - line.textBegin);
+        const QByteArrayView bytes(p.bytes.constData() + line.byteBegin, line.byteEnd - line.byteBegin);
+        if (QByteArray(encoder.encode(text)) != bytes || encoder.hasError())
+            return qsizetype(i) + 1;
+    }
+    return 0;
+}
+
 QString CannotWrite(const QString& path, const QString& reason)
 {
     return QStringLiteral("ファイル %1 に書き込めません: %2").arg(path, reason);
@@ -439,12 +431,12 @@ QString ValueIn(const Snapshot& snapshot, QStringView section, QStringView key, 
     const Parsed& p = *snapshot.parsed;
     const auto s = p.sectionAt.constFind(Name{section});
     if (s == p.sectionAt.cend())
-        return CutToStoredBytes(defaultValue, p.encoding);
+        return defaultValue;
     const detail::Section& found = p.sections[size_t(*s)];
     const auto k = found.keys.constFind(Name{key});
     if (k == found.keys.cend())
-        return CutToStoredBytes(defaultValue, p.encoding);
-    return CutToStoredBytes(QStringView(p.text).sliced(k->valueBegin, k->valueSize), p.encoding);
+        return defaultValue;
+    return QStringView(p.text).sliced(k->valueBegin, k->valueSize).toString();
 }
 
 const std::shared_ptr<const Snapshot>& ProfileFile::Refresh(const QString& path, WriteResult* failure)
@@ -500,8 +492,16 @@ WriteResult ProfileFile::Put(const QString& path, const std::vector<Change>& cha
     const Plan plan = MakePlan(p, changes);
     bool unencodable = false;
     QByteArray bytes = Assemble(p, plan, true, &unencodable);
-    if (unencodable)  // a character CP932 cannot hold: the whole file moves to UTF-8, losing nothing
+    if (unencodable && p.encoding == Encoding::Cp932) {
+        // A character CP932 cannot hold: the whole file moves to UTF-8, but only when that loses
+        // nothing. Otherwise error 5, as for a change the line format cannot hold.
+        if (const qsizetype line = FirstLineLostInUtf8(p))
+            return {5, CannotWrite(path, QStringLiteral("CP932 にない文字を保存するにはファイルを UTF-8 に移す必要が"
+                                                        "ありますが、%1 行目に CP932 として読めないバイトがあり、"
+                                                        "移すと失われます")
+                                             .arg(line))};
         bytes = Assemble(p, plan, false, &unencodable);
+    }
 
     const io::Failure written = io::ReplaceWhole(nativePath_, bytes);
     if (written.failed())

@@ -48,8 +48,9 @@ private:
 
 // What the desktop's profile service gives from a reading of the file: the value of key in
 // section, or defaultValue when the file, the section or the key is missing; trimmed of blanks
-// and tabs, one pair of enclosing quotes removed, and cut to the first 254 bytes in the file's
-// encoding.
+// and tabs, and one pair of enclosing quotes removed. The value comes whole: the service's cut to
+// 254 bytes would only lose what a save stored whole, such as an editor's path in a folder with a
+// long Japanese name.
 QString ValueIn(const Snapshot& snapshot, QStringView section, QStringView key, const QString& defaultValue);
 
 // text without the blanks and tabs at its ends.

@@ -7,11 +7,14 @@
 #error "profile_io.cpp speaks POSIX only; another system needs its own stamp, read and replace."
 #endif
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +65,11 @@ Stamp StampFrom(const struct stat& st)
             Nanoseconds(st.st_ctim)};
 }
 
+Failure TooLarge(qint64 size)
+{
+    return {kPathFileAccess, QStringLiteral("%1 バイトあり、設定ファイルとしては大きすぎます").arg(size)};
+}
+
 qint64 NowNs()
 {
     timespec now{};
@@ -69,22 +77,74 @@ qint64 NowNs()
     return Nanoseconds(now);
 }
 
-bool WriteAll(int fd, QByteArrayView bytes, int* error)
+// Closes its descriptor at the end of its scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, QByteArrayView bytes, qsizetype offset, int* error)
 {
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
+    while (!bytes.isEmpty()) {
+        const ssize_t written = ::pwrite(fd, bytes.data(), size_t(bytes.size()), off_t(offset));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
             *error = errno;
             return false;
         }
-        data += written;
-        left -= written;
+        bytes = bytes.sliced(written);
+        offset += written;
     }
     return true;
+}
+
+// The new file takes the old one's owner where the system lets us (root may give it to anyone, a
+// user at most to one of their own groups) and its mode, so that a save by someone else, root
+// above all, does not lock the file's owner out. The owner goes first, as a change of owner
+// clears the set-id bits.
+void TakeOwnerAndMode(int fd, const struct stat& old)
+{
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+        // Not permitted: the file stays the saving user's.
+    }
+    (void)::fchmod(fd, old.st_mode & 07777);
+}
+
+// The folder refuses new files, so the file cannot be replaced whole, yet the user may write the
+// file itself: rewriting it in place is then the only way to save at all. It gives up the atomic
+// replace, and a crash or a failing device midway can leave a mix of old and new. Running out of
+// room cannot: only the part past the old end needs new room, and it is written first and taken
+// back when it fails, before a byte of the old content is touched.
+Failure RewriteInPlace(int fd, QByteArrayView bytes)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return FromErrno(errno, Stage::Write);
+    const qsizetype oldSize = qsizetype(st.st_size);
+    int error = 0;
+    if (bytes.size() > oldSize && !WriteAll(fd, bytes.sliced(oldSize), oldSize, &error)) {
+        if (::ftruncate(fd, off_t(oldSize)) != 0) {
+            // The write's failure is the one to report.
+        }
+        return FromErrno(error, Stage::Write);
+    }
+    if (!WriteAll(fd, bytes.first(std::min(bytes.size(), oldSize)), 0, &error))
+        return FromErrno(error, Stage::Write);
+    if (::ftruncate(fd, off_t(bytes.size())) != 0 || ::fsync(fd) != 0)
+        return FromErrno(errno, Stage::Write);
+    return {};
 }
 
 QByteArray FolderOf(const QByteArray& path)
@@ -95,18 +155,139 @@ QByteArray FolderOf(const QByteArray& path)
     return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
-// Renaming over a symbolic link would replace the link; the user meant the file it points to.
-QByteArray ResolvedTarget(const QByteArray& path)
+// Renaming over a symbolic link would replace the link; the user meant the file it points to. A
+// dangling link names that file too, and the save makes it. Past as many links as the system
+// follows, the path stays as it is: opening it fails as a loop of links.
+QByteArray ResolvedTarget(QByteArray path)
 {
-    struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    char* real = ::realpath(path.constData(), nullptr);
-    if (!real)
-        return path;
-    QByteArray resolved(real);
-    std::free(real);
-    return resolved;
+    for (int followed = 0; followed < 40; ++followed) {
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        QByteArray link(qsizetype(st.st_size > 0 ? st.st_size + 1 : PATH_MAX), Qt::Uninitialized);
+        const ssize_t size = ::readlink(path.constData(), link.data(), size_t(link.size()));
+        if (size < 0 || size >= link.size())
+            return path;
+        link.truncate(size);
+        if (link.startsWith('/'))
+            path = link;
+        else
+            path = FolderOf(path) + '/' + link;
+    }
+    return path;
+}
+
+// Temporary files lie beside the profile as "<its name>.<1 to 8 hexadecimal digits>.tmp".
+QByteArray TemporaryName(const QByteArray& target)
+{
+    return target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
+}
+
+bool IsTemporaryOf(QByteArrayView name, QByteArrayView profileName)
+{
+    const qsizetype digits = name.size() - profileName.size() - 5;
+    if (digits < 1 || digits > 8 || !name.startsWith(profileName) || name[profileName.size()] != '.'
+        || !name.endsWith(".tmp"))
+        return false;
+    const QByteArrayView hex = name.sliced(profileName.size() + 1, digits);
+    return std::all_of(hex.begin(), hex.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Removes the temporary files beside target that saves left when they were killed before their
+// rename; a save that ends in any other way removes its own. A save at work holds its temporary
+// file locked, and a lock ends with its process: a temporary file that nobody holds is stale.
+void ClearStaleTemporaries(const QByteArray& target)
+{
+    const QByteArrayView profileName = QByteArrayView(target).sliced(target.lastIndexOf('/') + 1);
+    DIR* const folder = ::opendir(FolderOf(target).constData());
+    if (!folder)
+        return;
+    const int folderFd = ::dirfd(folder);
+    while (const dirent* entry = ::readdir(folder)) {
+        if (!IsTemporaryOf(entry->d_name, profileName))
+            continue;
+        const Descriptor file(::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {};
+        struct stat named {};
+        if (file.get() >= 0 && ::fstat(file.get(), &opened) == 0 && S_ISREG(opened.st_mode)
+            && ::flock(file.get(), LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            ::unlinkat(folderFd, entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
+// Linking an unnamed file into its folder goes through /proc/self/fd: linking the descriptor
+// itself (AT_EMPTY_PATH) needs a privilege that the program has not.
+bool CanNameUnnamedFiles()
+{
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
+// Makes the file that a save fills before it takes the profile's place, locked for as long as the
+// save uses it, and gives 0 or the errno of the failure. The file has no name (O_TMPFILE) where
+// the file system can make such a file, so that a save killed midway leaves nothing behind; it
+// gets its name only once it is complete. Elsewhere *name is its name from the start, and if
+// the save dies the next one clears it.
+int NewTemporary(const QByteArray& target, Temporary kind, int* fd, QByteArray* name)
+{
+    name->clear();
+    // 0666 lets the umask decide, as for any new file; an old file's mode is taken later.
+    if (kind == Temporary::Unnamed && CanNameUnnamedFiles()) {
+        *fd = ::open(FolderOf(target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (*fd >= 0) {
+            (void)::flock(*fd, LOCK_EX);
+            return 0;
+        }
+        if (errno != EOPNOTSUPP && errno != EISDIR)  // EISDIR: a kernel without O_TMPFILE
+            return errno;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = TemporaryName(target);
+        *fd = ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (*fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        // A save clearing stale files may have taken this one for stale before we locked it; it
+        // then has no name any more, and we make another.
+        struct stat st {};
+        if (::flock(*fd, LOCK_EX) == 0 && ::fstat(*fd, &st) == 0 && st.st_nlink == 0) {
+            ::close(*fd);
+            continue;
+        }
+        return 0;
+    }
+    *fd = -1;
+    return EEXIST;
+}
+
+// Gives an unnamed file its name beside target, to be renamed over target; 0 or the errno.
+int NameTemporary(int fd, const QByteArray& target, QByteArray* name)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = TemporaryName(target);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name->constData(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != EEXIST)
+            break;
+    }
+    const int error = errno;
+    name->clear();
+    return error;
+}
+
+// The whole of bytes in the new file fd, flushed to the disk; 0 or the errno.
+int WriteSynced(int fd, QByteArrayView bytes)
+{
+    int error = 0;
+    if (!WriteAll(fd, bytes, 0, &error))
+        return error;
+    return ::fsync(fd) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -140,6 +321,12 @@ ReadOutcome ReadWhole(const QByteArray& nativePath)
         out.failure = {kPathFileAccess, QString::fromLocal8Bit(std::strerror(error))};
         return out;
     }
+    if (st.st_size > kLargestProfile) {
+        ::close(fd);
+        out.kind = ReadOutcome::Kind::Failed;
+        out.failure = TooLarge(st.st_size);
+        return out;
+    }
     // Taken before reading: if the file changes meanwhile, the next stamp differs and it is read again.
     out.stamp = StampFrom(st);
     out.bytes.resize(qsizetype(st.st_size));
@@ -160,6 +347,13 @@ ReadOutcome ReadWhole(const QByteArray& nativePath)
         if (got == 0)
             break;
         filled += got;
+        if (filled > kLargestProfile) {  // grew while we read it
+            ::close(fd);
+            out.kind = ReadOutcome::Kind::Failed;
+            out.failure = TooLarge(filled);
+            out.bytes.clear();
+            return out;
+        }
     }
     ::close(fd);
     out.bytes.truncate(filled);
@@ -179,52 +373,48 @@ bool StampIsReliable(const Stamp& stamp, qint64 readStartedNs)
     return stamp.modifiedNs + margin <= readStartedNs && stamp.changedNs + margin <= readStartedNs;
 }
 
-Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes)
+Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes, Temporary temporary)
 {
     const QByteArray target = ResolvedTarget(nativePath);
+    // Opening the old file for writing asks the system itself whether we may write it (its mode,
+    // an access list, a read-only mount): a profile made read-only must not be replaced just
+    // because its folder lets us make files. A rewrite in place writes through this descriptor.
+    const Descriptor oldFile(::open(target.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (oldFile.get() < 0 && errno != ENOENT && errno != ENOTDIR)
+        return FromErrno(errno, Stage::Open);
     struct stat old {};
-    const bool hadOld = ::stat(target.constData(), &old) == 0;
+    const bool hadOld = oldFile.get() >= 0 && ::fstat(oldFile.get(), &old) == 0;
 
+    ClearStaleTemporaries(target);
     int fd = -1;
     QByteArray temp;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16) + ".tmp";
-        // 0666 lets the umask decide, as for any new file; an old file's mode is copied below.
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return FromErrno(errno, Stage::Open);
+    if (const int error = NewTemporary(target, temporary, &fd, &temp)) {
+        if (hadOld && (error == EACCES || error == EPERM))
+            return RewriteInPlace(oldFile.get(), bytes);
+        return FromErrno(error, Stage::Open);
     }
-    if (fd < 0)
-        return FromErrno(EEXIST, Stage::Open);
+    const Descriptor newFile(fd);  // closed, and so unlocked, only after the rename
     if (hadOld)
-        (void)::fchmod(fd, old.st_mode & 07777);
-
-    int error = 0;
-    bool ok = WriteAll(fd, bytes, &error);
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.constData());
+        TakeOwnerAndMode(fd, old);
+    if (const int error = WriteSynced(fd, bytes)) {
+        if (!temp.isEmpty())
+            ::unlink(temp.constData());
         return FromErrno(error, Stage::Write);
     }
+    if (temp.isEmpty()) {
+        if (const int error = NameTemporary(fd, target, &temp))
+            return FromErrno(error, Stage::Rename);
+    }
     if (::rename(temp.constData(), target.constData()) != 0) {
-        error = errno;
+        const int error = errno;
         ::unlink(temp.constData());
         return FromErrno(error, Stage::Rename);
     }
     // Makes the rename itself durable. The new file is in place by now, so a folder that cannot be
     // synced (some file systems refuse) does not turn a good save into a failure.
-    const int folder = ::open(FolderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        (void)::fsync(folder);
-        ::close(folder);
-    }
+    const Descriptor folder(::open(FolderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        (void)::fsync(folder.get());
     return {};
 }
 

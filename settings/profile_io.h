@@ -1,6 +1,7 @@
 #pragma once
 // The few file-system calls the profile file needs: a cheap identity check, a whole read, and a
-// replacement that leaves either the old file or the new one, never a mix.
+// replacement that leaves either the old file or the new one, never a mix (save where a folder
+// that refuses new files leaves only a rewrite in place).
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -36,7 +37,12 @@ struct ReadOutcome {
     qint64 startedNs = 0;
 };
 
+// The largest file that ReadWhole reads. A profile of 32,767 entries stays under 1 MB; a file far
+// larger is no profile, and reading it would only cost minutes and gigabytes.
+constexpr qint64 kLargestProfile = qint64(64) << 20;
+
 Stamp StampOf(const QByteArray& nativePath);
+// A file larger than kLargestProfile fails, as an unreadable one does, without being read.
 ReadOutcome ReadWhole(const QByteArray& nativePath);
 
 // True when a later change of the file must alter its stamp. File times come from a clock that
@@ -44,8 +50,14 @@ ReadOutcome ReadWhole(const QByteArray& nativePath);
 // it was read may change again without its times moving, so such a reading proves nothing.
 bool StampIsReliable(const Stamp& stamp, qint64 readStartedNs);
 
-// Writes bytes to a new file beside nativePath, flushes it to the disk and renames it over
-// nativePath. On failure nativePath is as it was and the new file is gone.
-Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes);
+// How ReplaceWhole makes its new file: Unnamed where the file system allows, falling back to
+// Named; Named alone only for tests of the file systems that have no unnamed files.
+enum class Temporary { Unnamed, Named };
+
+// Writes bytes to a new file beside nativePath (or the file its links lead to), flushes it to the
+// disk and renames it over nativePath, keeping the old file's owner and mode. On failure
+// nativePath is as it was and the new file is gone, and a save killed midway leaves nothing that
+// the next one does not clear. A file in a folder that refuses new files is rewritten in place.
+Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes, Temporary temporary = Temporary::Unnamed);
 
 }  // namespace profile::io

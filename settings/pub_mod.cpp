@@ -55,7 +55,7 @@ std::optional<qint16> ParseNumExt(QStringView t)
 QString ReadIn(const profile::Snapshot& file, const QString& section, const QString& key,
                const QString& defaultValue)
 {
-    // The service trims before it cuts to 254 bytes; ReadIni trims what the cut left.
+    // Trimmed once more: blanks inside a pair of quotes count as the value's ends too.
     return profile::Trimmed(profile::ValueIn(file, section, key, defaultValue)).toString();
 }
 
@@ -133,16 +133,21 @@ QString PubMod::BuildDisplayPattern() const
 }
 
 // Error numbers of a save:
-//   5  no entries at all, or a text the line format cannot hold (a line break); see below
+//   5  no entries at all (see below); a text the line format cannot hold (a line break); or a
+//      character that a CP932 file cannot hold, when a line of the file is not CP932 and moving
+//      the file to UTF-8 would lose its bytes
 //   6  more entries than a load can read back (32767 at most)
-//  57  the device failed while the new file was written or flushed
+//  57  the device failed while the old file was read or the new one written or flushed
 //  61  the disk or the quota is full, or the file size limit is reached
-//  70  permission denied, or a read-only file system
-//  75  the old file cannot be read (so it is not replaced), is a folder, or the rename fails
-//  76  the folder does not exist
+//  70  permission denied (to read the old file, to write it, or, when there is none, to make it
+//      in its folder), or a read-only file system
+//  75  the old file cannot be read for another reason (a folder or another kind of file, a loop
+//      of links, over 64 MiB), so it is not replaced; or the new file cannot be named or renamed
+//  76  the folder does not exist, or that of the file a link leads to
 // Errors 5 (no entries) and 6 stop the save before anything is touched. Every other failure
-// leaves the old file as it was, but the tables are replaced and File1 gets its pattern all the
-// same: the settings hold for this run, and the caller tells the user they were not kept.
+// leaves the old file as it was (but for a device that fails in the middle of a rewrite in
+// place), yet the tables are replaced and File1 gets its pattern all the same: the settings hold
+// for this run, and the caller tells the user they were not kept.
 SaveStatus PubMod::SaveSettings(const std::vector<SettingsEntry>& entries, const QString& editorPath,
                                 const QString& ftpPath, const std::function<void(const QString&)>& givePattern)
 {

@@ -19,13 +19,15 @@ class TestProfileFile : public QObject {
 private slots:
     void readFindsValue_data();
     void readFindsValue();
-    void readCutsTo254Bytes_data();
-    void readCutsTo254Bytes();
+    void readGivesLongValuesWhole_data();
+    void readGivesLongValuesWhole();
     void writeChangesOnlyItsKey_data();
     void writeChangesOnlyItsKey();
     void writeRefusesWhatTheFormatCannotHold_data();
     void writeRefusesWhatTheFormatCannotHold();
     void legacyCp932FileKeepsItsBytes();
+    void movingToUtf8KeepsEveryByte_data();
+    void movingToUtf8KeepsEveryByte();
     void everyReadSeesTheFileAsItIsNow_data();
     void everyReadSeesTheFileAsItIsNow();
     void stampVouchesOnlyForSettledFiles_data();
@@ -73,6 +75,9 @@ void TestProfileFile::readFindsValue_data()
     QTest::newRow("second of two equal sections not searched")
         << true << QByteArray("[A]\r\nx=1\r\n[B]\r\n[a]\r\ny=2\r\n") << "A" << "y" << dflt;
     QTest::newRow("key before any section") << true << QByteArray("x=1\r\n[A]\r\n") << "A" << "x" << dflt;
+    QTest::newRow("header without its closing bracket") << true << QByteArray("[A\r\nx=1\r\n") << "A" << "x" << "1";
+    QTest::newRow("keys under an unclosed header not the section above's")
+        << true << QByteArray("[A]\r\nx=1\r\n[B\r\ny=2\r\n") << "A" << "y" << dflt;
     QTest::newRow("text after the closing bracket") << true << QByteArray("[A] ; note\r\nx=1\r\n") << "A" << "x"
                                                     << "1";
     QTest::newRow("LF line ends") << true << QByteArray("[A]\nx=1\ny=2\n") << "A" << "y" << "2";
@@ -101,37 +106,30 @@ void TestProfileFile::readFindsValue()
     QCOMPARE(QFile::exists(ProfilePath()), fileExists);  // reading never creates the file
 }
 
-void TestProfileFile::readCutsTo254Bytes_data()
+// The cut of the desktop's service to 254 bytes would only lose what a save stored whole: 84
+// Japanese characters in UTF-8 are enough to lose an editor's path.
+void TestProfileFile::readGivesLongValuesWhole_data()
 {
     QTest::addColumn<bool>("cp932");
     QTest::addColumn<QString>("value");
-    QTest::addColumn<int>("keptUnits");
 
-    const QString a = QStringLiteral("a");
-    const QString hiragana = QString("あ");
-    const QString emoji = QString("😀");
-    QTest::newRow("UTF-8, 300 ASCII letters") << false << a.repeated(300) << 254;
-    QTest::newRow("UTF-8, exactly 254 bytes") << false << a.repeated(254) << 254;
-    QTest::newRow("UTF-8, three-byte characters") << false << hiragana.repeated(100) << 84;
-    QTest::newRow("UTF-8, character across the 254th byte") << false << a + hiragana.repeated(100) << 85;
-    QTest::newRow("UTF-8, four-byte characters") << false << emoji.repeated(70) << 126;
-    QTest::newRow("CP932, two-byte characters") << true << hiragana.repeated(200) << 127;
-    QTest::newRow("CP932, character across the 254th byte") << true << a + hiragana.repeated(200) << 127;
-    QTest::newRow("CP932, half-width katakana") << true << QString("ｱ").repeated(300) << 254;
+    QTest::newRow("UTF-8, 300 ASCII letters") << false << QString(300, u'a');
+    QTest::newRow("UTF-8, 100 three-byte characters") << false << QString("あ").repeated(100);
+    QTest::newRow("UTF-8, 70 four-byte characters") << false << QString("😀").repeated(70);
+    QTest::newRow("UTF-8, 100,000 characters") << false << QString("ア").repeated(100000);
+    QTest::newRow("CP932, 200 two-byte characters") << true << QString("あ").repeated(200);
+    QTest::newRow("CP932, 300 half-width katakana") << true << QString("ｱ").repeated(300);
 }
 
-void TestProfileFile::readCutsTo254Bytes()
+void TestProfileFile::readGivesLongValuesWhole()
 {
     QFETCH(bool, cp932);
     QFETCH(QString, value);
-    QFETCH(int, keptUnits);
 
     const QString text = QStringLiteral("[A]\r\nx=") + value + QStringLiteral("\r\n");
     QVERIFY(fixture::WriteFile(ProfilePath(), cp932 ? fixture::Cp932(text) : text.toUtf8()));
     PubMod pub(dir_.path());
-    const QString read = pub.ReadIni(QStringLiteral("A"), QStringLiteral("x"), QString());
-    QCOMPARE(read, value.left(keptUnits));
-    QVERIFY((cp932 ? fixture::Cp932(read) : read.toUtf8()).size() <= 254);
+    QCOMPARE(pub.ReadIni(QStringLiteral("A"), QStringLiteral("x"), QString()), value);
 }
 
 void TestProfileFile::writeChangesOnlyItsKey_data()
@@ -172,6 +170,8 @@ void TestProfileFile::writeChangesOnlyItsKey_data()
                                                      << "3" << QByteArray("; top\r\n[B]\r\ny=2\r\n[A]\r\nz=3\r\n");
     QTest::newRow("CR line ends kept") << true << QByteArray("[A]\rx=1\r[B]\r") << "A" << "z" << "3"
                                        << QByteArray("[A]\rx=1\rz=3\r[B]\r");
+    QTest::newRow("key under a header without its closing bracket")
+        << true << QByteArray("[A\r\nx=1\r\n[B]\r\n") << "A" << "x" << "2" << QByteArray("[A\r\nx=2\r\n[B]\r\n");
     QTest::newRow("byte order mark kept") << true << QByteArray("\xEF\xBB\xBF[A]\r\nx=1\r\n") << "A" << "x" << "2"
                                           << QByteArray("\xEF\xBB\xBF[A]\r\nx=2\r\n");
     QTest::newRow("unknown lines kept byte for byte")
@@ -241,16 +241,54 @@ void TestProfileFile::legacyCp932FileKeepsItsBytes()
     const QByteArray stillCp932 = head + oddComment + fixture::Cp932(QString("Ext1=1,ソース\r\n")) + tail;
     QCOMPARE(fixture::ReadFile(ProfilePath()), stillCp932);
     QCOMPARE(pub.ReadIni("Extension", "Ext1", ""), QString("1,ソース"));
+}
 
-    // "−" (U+2212) has no CP932 code: the whole file moves to UTF-8 and keeps every character.
-    QCOMPARE(pub.WriteIni("Extension", "Ext2", QString("1,−")), 1);
-    QString expected = QStringDecoder("windows-31j").decode(stillCp932);
-    expected.replace(QString("Ext1=1,ソース\r\n"), QString("Ext1=1,ソース\r\nExt2=1,−\r\n"));
-    const QByteArray nowUtf8 = fixture::ReadFile(ProfilePath());
-    QCOMPARE(nowUtf8, expected.toUtf8());
-    QVERIFY(nowUtf8.contains(QString("; ⅰ ").toUtf8()));
-    QCOMPARE(pub.ReadIni("Extension", "Ext2", ""), QString("1,−"));
-    QCOMPARE(pub.ReadIni("Extension", "Ext1", ""), QString("1,ソース"));
+// A value with a character that CP932 lacks moves the whole file to UTF-8. That is safe only when
+// every line's decoded text gives back the bytes that it came from; otherwise the write fails and
+// names the first line that would lose bytes.
+void TestProfileFile::movingToUtf8KeepsEveryByte_data()
+{
+    QTest::addColumn<QByteArray>("oddLine");  // between the Extension and the Plug-In sections
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("every line plain CP932") << fixture::Cp932(QString("; 表示‐ソフト\r\n")) << 0;
+    QTest::newRow("Latin-1 comment") << QByteArray("; caf\xE9 au lait\r\n") << 5;
+    // "; 設定ファイル" in EUC-JP
+    QTest::newRow("EUC-JP line") << QByteArray("; \xC0\xDF\xC4\xEA\xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB\r\n") << 5;
+    QTest::newRow("byte that is no character") << QByteArray("; \x80\r\n") << 5;
+    QTest::newRow("lead byte without its second byte") << QByteArray("; \x82\r\n") << 5;
+    QTest::newRow("second of two codes for one character") << QByteArray("; \xEE\xEF\r\n") << 5;  // ⅰ, also 0xFA40
+}
+
+void TestProfileFile::movingToUtf8KeepsEveryByte()
+{
+    QFETCH(QByteArray, oddLine);
+    QFETCH(int, number);
+
+    const QByteArray head = fixture::Cp932(QString("[Extension]\r\nNumExt=0\r\nExt0=1,テキスト\r\n"));
+    const QByteArray tail = fixture::Cp932(QString("[Plug-In]\r\nFTP=C:\\転送\\f.exe\r\n"));
+    const QByteArray before = head + oddLine + tail;
+    QVERIFY(fixture::WriteFile(ProfilePath(), before));
+
+    // "−" (U+2212) has no CP932 code.
+    profile::ProfileFile file;
+    const profile::WriteResult result =
+        file.Put(ProfilePath(), {{"Extension", "NumExt", "1"}, {"Extension", "Ext1", QString("1,−")}});
+    QCOMPARE(result.number, number);
+    if (number == 0) {
+        QString expected = QStringDecoder("windows-31j").decode(before);
+        expected.replace("NumExt=0", "NumExt=1");
+        expected.replace(QString("Ext0=1,テキスト\r\n"), QString("Ext0=1,テキスト\r\nExt1=1,−\r\n"));
+        QCOMPARE(fixture::ReadFile(ProfilePath()), expected.toUtf8());
+        PubMod pub(dir_.path());
+        QVERIFY(pub.LoadExtList());
+        QCOMPARE(pub.ExtList(), (std::vector<QString>{QString("テキスト"), QString("−")}));
+        return;
+    }
+    QVERIFY2(result.description.startsWith("ファイル " + ProfilePath() + " に書き込めません: "),
+             qPrintable(result.description));
+    QVERIFY2(result.description.contains("4 行目"), qPrintable(result.description));
+    QCOMPARE(fixture::ReadFile(ProfilePath()), before);
 }
 
 void TestProfileFile::everyReadSeesTheFileAsItIsNow_data()

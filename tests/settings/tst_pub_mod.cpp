@@ -1,6 +1,7 @@
 // The settings tables: what a load makes of a profile, what a save leaves in it, and what a save
 // that cannot write reports.
 
+#include "settings/profile_io.h"
 #include "settings/pub_mod.h"
 #include "settings_fixture.h"
 
@@ -9,6 +10,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +29,37 @@ std::vector<SettingsEntry> Entries(const QStringList& texts, const QList<int>& c
 QStringList ToList(const std::vector<QString>& v) { return QStringList(v.begin(), v.end()); }
 
 QList<int> ToList(const std::vector<qint16>& v) { return QList<int>(v.begin(), v.end()); }
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+// The status of the file or link itself, all zero when there is none.
+struct stat LinkStatus(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(Native(path).constData(), &st) != 0)
+        st = {};
+    return st;
+}
+
+// What a symbolic link holds, or a null array for anything else.
+QByteArray LinkText(const QString& path)
+{
+    char text[4096];
+    const ssize_t size = ::readlink(Native(path).constData(), text, sizeof text);
+    return size < 0 ? QByteArray() : QByteArray(text, size);
+}
+
+// A save's status, as a child process sends it back.
+QByteArray Encoded(const SaveStatus& status)
+{
+    return QByteArray::number(status.number) + '\n' + status.description.toUtf8();
+}
+
+SaveStatus Decoded(const QByteArray& bytes)
+{
+    const qsizetype end = bytes.indexOf('\n');
+    return {bytes.left(end).toInt(), QString::fromUtf8(bytes.mid(end + 1))};
+}
 
 QString PatternOf(const QStringList& exts)
 {
@@ -60,6 +94,18 @@ private slots:
     void failedSaveKeepsOldFile();
     void saveRefusedBeforeAnything_data();
     void saveRefusedBeforeAnything();
+    void permissionsDecideTheSave_data();
+    void permissionsDecideTheSave();
+    void replacedFileKeepsItsOwnerAndMode_data();
+    void replacedFileKeepsItsOwnerAndMode();
+    void saveWritesThroughLinks_data();
+    void saveWritesThroughLinks();
+    void killedSaveLeavesNothing_data();
+    void killedSaveLeavesNothing();
+    void staleTemporariesCleared();
+    void hugeProfileRefusedUnread_data();
+    void hugeProfileRefusedUnread();
+    void headerWithoutClosingBracket();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -210,8 +256,8 @@ void TestPubMod::saveThenLoad_data()
         << "";
     QTest::newRow("empty extension") << QStringList{""} << QList<int>{1} << "" << "" << QStringList{""} << "";
     QTest::newRow("path longer than 254 bytes") << QStringList{"htm"} << QList<int>{0}
-                                                << "/" + QString("あ").repeated(100) << "" << QStringList{"htm"}
-                                                << "/" + QString("あ").repeated(84);
+                                                << "/" + QString("エディタ").repeated(50) + "/ed" << ""
+                                                << QStringList{"htm"} << "/" + QString("エディタ").repeated(50) + "/ed";
     QTest::newRow("quoted path loses its quotes") << QStringList{"htm"} << QList<int>{0} << "\"/opt/a b/ed\"" << ""
                                                   << QStringList{"htm"} << "/opt/a b/ed";
 }
@@ -234,7 +280,7 @@ void TestPubMod::saveThenLoad()
     QCOMPARE(ToList(saving.TextAttr()), checked);
     QCOMPARE(saving.PlugInPath()[0], editor);
     QCOMPARE(given, PatternOf(texts));
-    // Written whole, however long; only the read cuts it.
+    // Written whole, however long.
     QVERIFY(fixture::ReadFile(ProfilePath()).contains("\r\nHTMLEditor=" + editor.toUtf8() + "\r\n"));
 
     PubMod loading(dir_->path());
@@ -330,7 +376,6 @@ void TestPubMod::failedSaveKeepsOldFile_data()
     QTest::newRow("file size limit reached") << "size limit" << 61;
     QTest::newRow("folder missing") << "missing folder" << 76;
     QTest::newRow("profile is a folder") << "profile is a folder" << 75;
-    QTest::newRow("read-only folder") << "read-only folder" << 70;
     QTest::newRow("line break in an extension") << "line break" << 5;
 }
 
@@ -347,10 +392,6 @@ void TestPubMod::failedSaveKeepsOldFile()
     } else if (obstacle == "profile is a folder") {
         QVERIFY(QFile::remove(ProfilePath()));
         QVERIFY(QDir(dir_->path()).mkdir("sorvy.ini"));
-    } else if (obstacle == "read-only folder") {
-        if (::geteuid() == 0)
-            QSKIP("root writes into read-only folders");
-        QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::ExeOwner));
     }
     const QStringList folderBefore = fixture::FolderEntries(dir_->path());
 
@@ -377,8 +418,6 @@ void TestPubMod::failedSaveKeepsOldFile()
     } else {
         status = save();
     }
-    if (obstacle == "read-only folder")
-        QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QCOMPARE(status.number, number);
     const QString where = "ファイル " + pub.ProfilePath() + " ";
@@ -417,6 +456,276 @@ void TestPubMod::saveRefusedBeforeAnything()
     QCOMPARE(ToList(pub.ExtList()), QStringList{"txt"});
     QCOMPARE(pub.PlugInPath()[0], QString());
     QVERIFY(!QFile::exists(ProfilePath()));
+}
+
+// Who may write the file and its folder decides between a replacement, a rewrite in place and a
+// refusal. Root may write anything, so the save runs in a child process as another user.
+void TestPubMod::permissionsDecideTheSave_data()
+{
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("sizeLimit");  // the largest file the saving process may make; 0 for no limit
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("read-only file in a writable folder") << 0444 << 0755 << 0 << 70;
+    QTest::newRow("read-only file in a read-only folder") << 0444 << 0555 << 0 << 70;
+    QTest::newRow("folder closed to the user") << 0644 << 0000 << 0 << 70;
+    QTest::newRow("writable file in a read-only folder") << 0644 << 0555 << 0 << 0;
+    QTest::newRow("writable file in a read-only folder, no room to grow") << 0644 << 0555 << 200 << 61;
+}
+
+void TestPubMod::permissionsDecideTheSave()
+{
+    QFETCH(int, fileMode);
+    QFETCH(int, folderMode);
+    QFETCH(int, sizeLimit);
+    QFETCH(int, number);
+
+    // Both belong to the user who saves; only their modes differ.
+    const QByteArray old("[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n; a comment\r\n");
+    QVERIFY(fixture::WriteFile(ProfilePath(), old));
+    QCOMPARE(::chown(Native(ProfilePath()).constData(), fixture::TestUser(), fixture::TestGroup()), 0);
+    QCOMPARE(::chown(Native(dir_->path()).constData(), fixture::TestUser(), fixture::TestGroup()), 0);
+    QCOMPARE(::chmod(Native(ProfilePath()).constData(), mode_t(fileMode)), 0);
+    const struct stat before = LinkStatus(ProfilePath());
+    QCOMPARE(::chmod(Native(dir_->path()).constData(), mode_t(folderMode)), 0);
+
+    const QStringList texts{"htm", "txt", QString(300, u'x')};
+    QByteArray sent;
+    const int wait = fixture::RunInChild(
+        [&] {
+            if (sizeLimit > 0) {
+                std::signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = rlim_t(sizeLimit);
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            PubMod pub(dir_->path());
+            return Encoded(pub.SaveSettings(Entries(texts, {1, 0, 1}), "/ed", "", {}));
+        },
+        true, &sent);
+    QCOMPARE(::chmod(Native(dir_->path()).constData(), 0700), 0);
+    QVERIFY(WIFEXITED(wait) && WEXITSTATUS(wait) == 0);
+
+    const SaveStatus status = Decoded(sent);
+    QCOMPARE(status.number, number);
+    const struct stat after = LinkStatus(ProfilePath());
+    QCOMPARE(after.st_ino, before.st_ino);  // kept, or rewritten in place
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(fixture::FolderEntries(dir_->path()), QStringList{"sorvy.ini"});
+    if (number != 0) {
+        QVERIFY2(status.description.startsWith("ファイル " + ProfilePath() + " "), qPrintable(status.description));
+        QVERIFY2(status.description.section(": ", 1).size() > 0, qPrintable(status.description));
+        QCOMPARE(fixture::ReadFile(ProfilePath()), old);
+        return;
+    }
+    QVERIFY(status.description.isEmpty());
+    QVERIFY(fixture::ReadFile(ProfilePath()).contains("; a comment\r\n"));
+    PubMod loading(dir_->path());
+    QVERIFY(loading.LoadExtList());
+    loading.LoadPlugInPaths();
+    QCOMPARE(ToList(loading.ExtList()), texts);
+    QCOMPARE(loading.PlugInPath()[0], QString("/ed"));
+}
+
+// Root saving another user's profile must not lock that user out of it.
+void TestPubMod::replacedFileKeepsItsOwnerAndMode_data()
+{
+    QTest::addColumn<bool>("userOwnsIt");  // else the tests' own user does, and the user's group
+    QTest::addColumn<int>("mode");
+    QTest::newRow("the user's private file") << true << 0600;
+    QTest::newRow("file that the user's group may read") << false << 0640;
+}
+
+void TestPubMod::replacedFileKeepsItsOwnerAndMode()
+{
+    QFETCH(bool, userOwnsIt);
+    QFETCH(int, mode);
+
+    QVERIFY(fixture::WriteFile(ProfilePath(), "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
+    QCOMPARE(::chown(Native(ProfilePath()).constData(), userOwnsIt ? fixture::TestUser() : ::geteuid(),
+                     fixture::TestGroup()),
+             0);
+    QCOMPARE(::chmod(Native(ProfilePath()).constData(), mode_t(mode)), 0);
+    QCOMPARE(::chmod(Native(dir_->path()).constData(), 0755), 0);  // the user may look in, not write
+    const struct stat before = LinkStatus(ProfilePath());
+
+    PubMod pub(dir_->path());
+    QVERIFY(pub.SaveSettings(Entries({"htm", "txt"}, {1, 0}), "/ed", "", {}).ok());
+    const struct stat after = LinkStatus(ProfilePath());
+    QVERIFY(after.st_ino != before.st_ino);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+
+    QByteArray loaded;
+    const int wait = fixture::RunInChild(
+        [&] {
+            PubMod user(dir_->path());
+            return user.LoadExtList() ? ToList(user.ExtList()).join(u'|').toUtf8() : QByteArray("load failed");
+        },
+        true, &loaded);
+    QVERIFY(WIFEXITED(wait) && WEXITSTATUS(wait) == 0);
+    QCOMPARE(loaded, QByteArray("htm|txt"));
+}
+
+void TestPubMod::saveWritesThroughLinks_data()
+{
+    QTest::addColumn<QStringList>("links");  // what sorvy.ini points to, then second.lnk if given
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<int>("number");
+
+    QTest::newRow("link to a file") << QStringList{"real/profile.ini"} << true << 0;
+    QTest::newRow("dangling link") << QStringList{"real/profile.ini"} << false << 0;
+    QTest::newRow("dangling absolute link") << QStringList{"DIR/real/profile.ini"} << false << 0;
+    QTest::newRow("links ending in a dangling one") << QStringList{"second.lnk", "real/profile.ini"} << false << 0;
+    QTest::newRow("dangling link into a missing folder") << QStringList{"gone/profile.ini"} << false << 76;
+}
+
+void TestPubMod::saveWritesThroughLinks()
+{
+    QFETCH(QStringList, links);
+    QFETCH(bool, fileExists);
+    QFETCH(int, number);
+
+    links.replaceInStrings("DIR", dir_->path());
+    QVERIFY(QDir(dir_->path()).mkdir("real"));
+    const QString file = QDir(dir_->path()).absoluteFilePath(links.last());
+    if (fileExists)
+        QVERIFY(fixture::WriteFile(file, "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
+    QVERIFY(QFile::link(links[0], ProfilePath()));
+    if (links.size() > 1)
+        QVERIFY(QFile::link(links[1], dir_->filePath("second.lnk")));
+    const QStringList folderBefore = fixture::FolderEntries(dir_->path());
+
+    PubMod pub(dir_->path());
+    const SaveStatus status = pub.SaveSettings(Entries({"htm", "txt"}, {1, 0}), "/ed", "", {});
+    QCOMPARE(status.number, number);
+    QCOMPARE(LinkText(ProfilePath()), Native(links[0]));
+    QCOMPARE(fixture::FolderEntries(dir_->path()), folderBefore);
+    if (number != 0) {
+        QVERIFY(!QFile::exists(file));
+        return;
+    }
+    QCOMPARE(fixture::FolderEntries(dir_->filePath("real")), QStringList{"profile.ini"});
+    PubMod loading(dir_->path());
+    QVERIFY(loading.LoadExtList());
+    QCOMPARE(ToList(loading.ExtList()), (QStringList{"htm", "txt"}));
+}
+
+void TestPubMod::killedSaveLeavesNothing_data()
+{
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("temporary file without a name") << true;
+    QTest::newRow("named temporary file, where the file system has no other") << false;
+}
+
+void TestPubMod::killedSaveLeavesNothing()
+{
+    QFETCH(bool, unnamed);
+
+    const QByteArray old("[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n");
+    QVERIFY(fixture::WriteFile(ProfilePath(), old));
+    const std::vector<SettingsEntry> entries = Entries(QStringList(1000, "html"), {});
+    QByteArray unused;
+    // Past its file size limit a process gets SIGXFSZ in the middle of a write; the child answers
+    // it with SIGKILL, a death that no code of the save sees coming.
+    const int wait = fixture::RunInChild(
+        [&] {
+            std::signal(SIGXFSZ, [](int) { ::kill(::getpid(), SIGKILL); });
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 4096;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            if (unnamed)
+                PubMod(dir_->path()).SaveSettings(entries, "", "", {});
+            else
+                profile::io::ReplaceWhole(Native(ProfilePath()), QByteArray(16384, 'x'),
+                                          profile::io::Temporary::Named);
+            return QByteArray("not killed");
+        },
+        false, &unused);
+    QVERIFY(WIFSIGNALED(wait) && WTERMSIG(wait) == SIGKILL);
+    QCOMPARE(fixture::ReadFile(ProfilePath()), old);
+    if (!unnamed) {
+        QCOMPARE(fixture::FolderEntries(dir_->path()).size(), 2);  // left behind under its name
+        PubMod pub(dir_->path());
+        QVERIFY(pub.SaveSettings(Entries({"txt"}, {1}), "", "", {}).ok());
+    }
+    QCOMPARE(fixture::FolderEntries(dir_->path()), QStringList{"sorvy.ini"});
+}
+
+void TestPubMod::staleTemporariesCleared()
+{
+    QVERIFY(fixture::WriteFile(ProfilePath(), "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
+    // What saves that died before their rename left, and names that merely look alike.
+    const QStringList stale{"sorvy.ini.1f2e3d4c.tmp", "sorvy.ini.0.tmp"};
+    QStringList kept{"sorvy.ini.backup", "sorvy.ini.notes.tmp", "other.ini.1f2e3d4c.tmp", "sorvy.ini.5a5a.tmp"};
+    for (const QString& name : stale + kept)
+        QVERIFY(fixture::WriteFile(dir_->filePath(name), QByteArray(100000, 'x')));
+    // A save still at work holds its temporary file locked.
+    const int busy = ::open(Native(dir_->filePath("sorvy.ini.5a5a.tmp")).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(busy >= 0);
+    QCOMPARE(::flock(busy, LOCK_EX), 0);
+
+    PubMod pub(dir_->path());
+    const bool saved = pub.SaveSettings(Entries({"txt"}, {1}), "", "", {}).ok();
+    ::close(busy);
+    QVERIFY(saved);
+    kept << "sorvy.ini";
+    kept.sort();
+    QCOMPARE(fixture::FolderEntries(dir_->path()), kept);
+}
+
+void TestPubMod::hugeProfileRefusedUnread_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("one byte over 64 MiB") << (qint64(64) << 20) + 1;
+    QTest::newRow("2 GiB") << (qint64(2) << 30);
+}
+
+void TestPubMod::hugeProfileRefusedUnread()
+{
+    QFETCH(qint64, size);
+
+    // Sparse: the file has its size without taking the room.
+    QVERIFY(fixture::WriteFile(ProfilePath(), QByteArray()));
+    QCOMPARE(::truncate(Native(ProfilePath()).constData(), off_t(size)), 0);
+
+    PubMod pub(dir_->path());
+    QVERIFY(pub.LoadExtList());  // refused as an unreadable file is: it reads as missing
+    pub.LoadPlugInPaths();
+    QCOMPARE(ToList(pub.ExtList()), QStringList{"txt"});
+    QCOMPARE(pub.PlugInPath()[0], QString());
+
+    const SaveStatus status = pub.SaveSettings(Entries({"htm"}, {1}), "/ed", "", {});
+    QCOMPARE(status.number, 75);
+    QVERIFY2(status.description.startsWith("ファイル " + ProfilePath() + " を読み込めません: "),
+             qPrintable(status.description));
+    const struct stat after = LinkStatus(ProfilePath());
+    QCOMPARE(qint64(after.st_size), size);
+    QCOMPARE(qint64(after.st_blocks), qint64(0));  // nothing written into it
+    QCOMPARE(fixture::FolderEntries(dir_->path()), QStringList{"sorvy.ini"});
+}
+
+// The desktop's service starts a section at "[" even without its "]": the keys below it are not
+// the section above's, and a save finds the section instead of adding a second one.
+void TestPubMod::headerWithoutClosingBracket()
+{
+    QVERIFY(fixture::WriteFile(ProfilePath(), "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n[Plug-In\r\n"
+                                              "HTMLEditor=/ed\r\nFTP=/ftp\r\n"));
+    PubMod pub(dir_->path());
+    QVERIFY(pub.LoadExtList());
+    pub.LoadPlugInPaths();
+    QCOMPARE(pub.PlugInPath()[0], QString("/ed"));
+    QCOMPARE(pub.PlugInPath()[1], QString("/ftp"));
+
+    QVERIFY(pub.SaveSettings(Entries({"htm", "txt"}, {1, 0}), "/ed2", pub.PlugInPath()[1], {}).ok());
+    QCOMPARE(fixture::ReadFile(ProfilePath()),
+             QByteArray("[Extension]\r\nNumExt=1\r\nExt0=1,htm\r\nExt1=0,txt\r\n[Plug-In\r\nHTMLEditor=/ed2\r\n"
+                        "FTP=/ftp\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestPubMod)
