@@ -81,11 +81,15 @@ void DirListBox::restorePath(const QString& path)
         path_ = full;
 }
 
+std::shared_ptr<const FolderReading> DirListBox::TakeReading() { return std::move(reading_); }
+
 QString DirListBox::Show(const QString& path)
 {
-    const FolderListing subfolders = ReadSubfolders(path);
+    auto reading = std::make_shared<const FolderReading>(ReadFolder(path));
+    const FolderListing subfolders = SubfoldersOf(*reading);
     if (!subfolders.ok())
         return subfolders.error;
+    reading_ = std::move(reading);
 
     clear();
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);

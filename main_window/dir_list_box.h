@@ -3,6 +3,9 @@
 // indented. A double click or Enter opens a line's folder. Change follows every change of Path.
 
 #include <QTreeWidget>
+#include <memory>
+
+struct FolderReading;
 
 class DirListBox : public QTreeWidget {
     Q_OBJECT
@@ -14,6 +17,9 @@ public:
     QString setPath(const QString& path);
     // As setPath, without Change: for putting the list back after a folder could not be read.
     void restorePath(const QString& path);
+    // The reading of the folder last shown, handed over once, so that the file list that
+    // follows a change need not read the folder again.
+    std::shared_ptr<const FolderReading> TakeReading();
 
 signals:
     void Change();
@@ -29,4 +35,5 @@ private:
     QString Show(const QString& path);
 
     QString path_;
+    std::shared_ptr<const FolderReading> reading_;
 };

@@ -18,9 +18,8 @@ FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(new QStrin
     setUniformItemSizes(true);
 }
 
-QString FileListBox::List(const QString& path, const FilePattern& filter)
+QString FileListBox::Show(const QString& path, const FolderListing& files)
 {
-    const FolderListing files = ReadFiles(path, filter);
     if (!files.ok())
         return files.error;
     path_ = path;
@@ -28,9 +27,12 @@ QString FileListBox::List(const QString& path, const FilePattern& filter)
     return {};
 }
 
-QString FileListBox::setPath(const QString& path)
+QString FileListBox::setPath(const QString& path, std::shared_ptr<const FolderReading> reading)
 {
-    return List(FullFolderPath(path), filter_);
+    const QString full = FullFolderPath(path);
+    if (reading && reading->folder == full)
+        return Show(full, FilesOf(*reading, filter_));
+    return Show(full, ReadFiles(full, filter_));
 }
 
 QString FileListBox::setPattern(const QString& pattern)
@@ -40,7 +42,7 @@ QString FileListBox::setPattern(const QString& pattern)
     return Refresh();
 }
 
-QString FileListBox::Refresh() { return path_.isEmpty() ? QString() : List(path_, filter_); }
+QString FileListBox::Refresh() { return path_.isEmpty() ? QString() : Show(path_, ReadFiles(path_, filter_)); }
 
 QString FileListBox::FileName() const
 {

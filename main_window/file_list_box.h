@@ -5,8 +5,11 @@
 #include "main_window/file_pattern.h"
 
 #include <QListView>
+#include <memory>
 
 class QStringListModel;
+struct FolderListing;
+struct FolderReading;
 
 class FileListBox : public QListView {
     Q_OBJECT
@@ -14,8 +17,9 @@ public:
     explicit FileListBox(QWidget* parent = nullptr);
 
     QString Path() const { return path_; }
-    // Lists path; gives why it could not be read, and then the list stays as it was.
-    QString setPath(const QString& path);
+    // Lists path; gives why it could not be read, and then the list stays as it was. A reading
+    // of that folder just taken by the folder list saves reading it again.
+    QString setPath(const QString& path, std::shared_ptr<const FolderReading> reading = {});
     QString Pattern() const { return pattern_; }
     QString setPattern(const QString& pattern);
     // Lists the folder anew under the pattern.
@@ -35,7 +39,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    QString List(const QString& path, const FilePattern& filter);
+    QString Show(const QString& path, const FolderListing& files);
 
     QStringListModel* model_;
     QString path_;

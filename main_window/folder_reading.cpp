@@ -5,34 +5,20 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
-#include <filesystem>
 #include <system_error>
 #include <utility>
 #include <vector>
 
-namespace fs = std::filesystem;
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#else
+#include <filesystem>
+#endif
 
 namespace {
-
-fs::path NativePath(const QString& path)
-{
-#ifdef Q_OS_WIN
-    return fs::path(path.toStdWString());
-#else
-    return fs::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-QString NameOf(const fs::directory_entry& entry)
-{
-#ifdef Q_OS_WIN
-    return QString::fromStdWString(entry.path().filename().native());
-#else
-    const fs::path name = entry.path().filename();
-    return QFile::decodeName(QByteArray::fromRawData(name.native().data(),
-                                                     qsizetype(name.native().size())));
-#endif
-}
 
 QString Reason(const std::error_code& error)
 {
@@ -97,28 +83,21 @@ void SortKeyed(Keyed* items, qsizetype count, qsizetype depth)
     }
 }
 
-// Reads folder and keeps the names of the entries that want takes.
+// The names of the entries that want takes, sorted by name with letter case ignored.
 template <typename Want>
-FolderListing Read(const QString& folder, Want want)
+FolderListing Sorted(const FolderReading& reading, Want want)
 {
     FolderListing listing;
-    std::error_code error;
-    fs::directory_iterator it(NativePath(folder), error);
-    if (error) {
-        listing.error = Reason(error);
+    if (!reading.ok()) {
+        listing.error = reading.error;
         return listing;
     }
     // Sorting on a case-folded key made once per name beats folding inside every comparison.
     std::vector<Keyed> keyed;
-    for (const fs::directory_iterator end; it != end; it.increment(error)) {
-        if (error) {
-            listing.error = Reason(error);
-            return listing;
-        }
-        QString name = NameOf(*it);
-        if (name.startsWith(u'.') || !want(*it, name))
-            continue;
-        keyed.emplace_back(name.toCaseFolded(), std::move(name));
+    keyed.reserve(reading.entries.size());
+    for (const FolderReading::Entry& entry : reading.entries) {
+        if (want(entry))
+            keyed.emplace_back(entry.name.toCaseFolded(), entry.name);
     }
     SortKeyed(keyed.data(), qsizetype(keyed.size()), 0);
     listing.names.reserve(qsizetype(keyed.size()));
@@ -134,19 +113,86 @@ QString FullFolderPath(const QString& folder)
     return QDir::toNativeSeparators(QDir(QDir::fromNativeSeparators(folder)).absolutePath());
 }
 
-FolderListing ReadSubfolders(const QString& folder)
+#ifdef Q_OS_UNIX
+// The folder's entries straight from readdir: a folder of 100,000 files is read on every change
+// of folder, and the type mostly comes with the entry, so only links and file systems that do
+// not give it cost a look at the entry itself.
+FolderReading ReadFolder(const QString& folder)
 {
-    return Read(folder, [](const fs::directory_entry& entry, const QString&) {
-        std::error_code error;
-        return entry.is_directory(error);
+    FolderReading reading;
+    reading.folder = FullFolderPath(folder);
+    DIR* dir = ::opendir(QFile::encodeName(reading.folder).constData());
+    if (!dir) {
+        reading.error = Reason(std::error_code(errno, std::generic_category()));
+        return reading;
+    }
+    reading.entries.reserve(256);
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            if (errno != 0) {
+                reading.error = Reason(std::error_code(errno, std::generic_category()));
+                reading.entries.clear();
+            }
+            break;
+        }
+        if (entry->d_name[0] == '.')
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat target;
+            isFolder = ::fstatat(::dirfd(dir), entry->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+        }
+        reading.entries.push_back({QFile::decodeName(entry->d_name), isFolder});
+    }
+    ::closedir(dir);
+    return reading;
+}
+#else
+FolderReading ReadFolder(const QString& folder)
+{
+    namespace fs = std::filesystem;
+    FolderReading reading;
+    reading.folder = FullFolderPath(folder);
+    std::error_code error;
+    fs::directory_iterator it(fs::path(reading.folder.toStdWString()), error);
+    if (error) {
+        reading.error = Reason(error);
+        return reading;
+    }
+    for (const fs::directory_iterator end; it != end; it.increment(error)) {
+        if (error) {
+            reading.error = Reason(error);
+            reading.entries.clear();
+            return reading;
+        }
+        QString name = QString::fromStdWString(it->path().filename().native());
+        if (name.startsWith(u'.'))
+            continue;
+        std::error_code typeError;
+        const bool isFolder = it->is_directory(typeError);
+        reading.entries.push_back({std::move(name), isFolder});
+    }
+    return reading;
+}
+#endif
+
+FolderListing SubfoldersOf(const FolderReading& reading)
+{
+    return Sorted(reading, [](const FolderReading::Entry& entry) { return entry.folder; });
+}
+
+FolderListing FilesOf(const FolderReading& reading, const FilePattern& pattern)
+{
+    return Sorted(reading, [&pattern](const FolderReading::Entry& entry) {
+        return !entry.folder && pattern.Matches(entry.name);
     });
 }
 
+FolderListing ReadSubfolders(const QString& folder) { return SubfoldersOf(ReadFolder(folder)); }
+
 FolderListing ReadFiles(const QString& folder, const FilePattern& pattern)
 {
-    return Read(folder, [&pattern](const fs::directory_entry& entry, const QString& name) {
-        // The pattern first: it is cheap, and a type check may cost a stat.
-        std::error_code error;
-        return pattern.Matches(name) && !entry.is_directory(error);
-    });
+    return FilesOf(ReadFolder(folder), pattern);
 }

@@ -204,7 +204,7 @@ void Main::Drive1_Change()
 
 void Main::Dir1_Change()
 {
-    const QString reason = File1->setPath(Dir1->Path());
+    const QString reason = File1->setPath(Dir1->Path(), Dir1->TakeReading());
     if (!reason.isEmpty()) {
         ReportUnreadable(QStringLiteral("フォルダ"), Dir1->Path(), reason);
         Dir1->restorePath(File1->Path());

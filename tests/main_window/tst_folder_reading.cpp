@@ -71,11 +71,16 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".config")));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Sub")));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("shown.htm")), dir.filePath(QStringLiteral("link.htm"))));
+        // Links count as what they lead to; one that leads nowhere is no folder.
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("Sub")), dir.filePath(QStringLiteral("linked.htm"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("dangling.htm"))));
 
-        const FolderListing files = ReadFiles(dir.path(), FilePattern(QStringLiteral("*.htm")));
-        QCOMPARE(files.names, (QStringList{QStringLiteral("link.htm"), QStringLiteral("shown.htm")}));
-        const FolderListing folders = ReadSubfolders(dir.path());
-        QCOMPARE(folders.names, (QStringList{QStringLiteral("folder.htm"), QStringLiteral("Sub")}));
+        const FolderReading reading = ReadFolder(dir.path());
+        QVERIFY(reading.ok());
+        const FolderListing files = FilesOf(reading, FilePattern(QStringLiteral("*.htm")));
+        QCOMPARE(files.names, (QStringList{QStringLiteral("dangling.htm"), QStringLiteral("link.htm"), QStringLiteral("shown.htm")}));
+        const FolderListing folders = SubfoldersOf(reading);
+        QCOMPARE(folders.names, (QStringList{QStringLiteral("folder.htm"), QStringLiteral("linked.htm"), QStringLiteral("Sub")}));
     }
 
     void unreadableFolder_data()
