@@ -141,10 +141,12 @@ void Main::changeEvent(QEvent* event)
 
 bool Main::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    // Only presses from the keyboard: a key the page did not use comes back from the web engine
+    // as a new event sent to the window, and was previewed when it first arrived.
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !event->spontaneous())
         return false;
     auto* receiver = static_cast<QWidget*>(watched);
-    if (receiver->window() != this)
+    if (!IsInThisWindow(receiver))
         return false;
     // A key nobody takes travels up to the parents as the same event; preview it only once.
     const bool onItsWayUp = event == lastKeyEvent_ && lastKeyReceiver_ &&
@@ -156,6 +158,16 @@ bool Main::eventFilter(QObject* watched, QEvent* event)
         Form_KeyDown(KeyCodeOf(key), ShiftOf(key->modifiers()));
     }
     return false;  // the window never swallows a key
+}
+
+// The window's own controls, and the pop-ups they open (the drive list's drop-down), but not
+// the dialogs and boxes it owns.
+bool Main::IsInThisWindow(const QWidget* widget) const
+{
+    const QWidget* window = widget->window();
+    while (window != this && window->windowType() == Qt::Popup && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window == this;
 }
 
 void Main::Form_Resize()

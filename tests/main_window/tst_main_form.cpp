@@ -252,6 +252,7 @@ private slots:
         QTest::newRow("drive list") << QStringLiteral("Drive1");
         QTest::newRow("toolbar button") << QStringLiteral("cmdProp");
         QTest::newRow("browser view") << QStringLiteral("Brow");
+        QTest::newRow("drive list's drop-down") << QStringLiteral("Drive1 popup");
     }
 
     void keysReachTheWindowOnceFromAnyControl()
@@ -267,11 +268,19 @@ private slots:
         w.activateWindow();
         target->setFocusPolicy(Qt::StrongFocus);
         target->setFocus();
+        if (control == u"Drive1 popup") {
+            w.Drive1->showPopup();
+            target = QApplication::activePopupWidget();
+            QVERIFY(target);
+            QVERIFY(target != &w);
+        }
         QTest::keyClick(target, Qt::Key_F1);
         QCOMPARE(env.desktop.help,
                  QStringList{env.HelpCall()});
         QTest::keyClick(target, Qt::Key_F2);
         QCOMPARE(w.chkFileWin->isChecked(), false);
+        if (QWidget* popup = QApplication::activePopupWidget())
+            target = popup;  // a drop-down still open goes on taking the keys
         QTest::keyClick(target, Qt::Key_F2);
         QCOMPARE(w.chkFileWin->isChecked(), true);
         QCOMPARE(env.desktop.help.size(), 1);

@@ -6,6 +6,7 @@
 #include "platform/web_browser_view.h"
 #include "settings/pub_mod.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -130,6 +131,42 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(window.winId(), shownAs);
         QVERIFY(window.windowState() & Qt::WindowMaximized);
+    }
+
+    // A key the page does not use comes back from the engine to the window as a new event; the
+    // window's key preview must still see each press once.
+    void keysFromTheFocusedPageActOnce()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Write(dir.filePath(QStringLiteral("p.htm")),
+              QByteArrayLiteral("<title>p</title><body><p>Click here</p><input id=box></body>"));
+        FakeDesktopServices desktop;
+        desktop.currentDirectory = dir.path();
+        desktop.appDirectory = dir.path();
+        desktop.commandLine = dir.filePath(QStringLiteral("p.htm"));
+        WebBrowserView brow;
+        PubMod pubMod(dir.path());
+        Main window(brow, desktop, pubMod);
+        window.Form_Load();
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QStringLiteral("p - [Sorvane v1.1a]"), 30000);
+        QWidget* page = brow.Engine()->focusProxy();
+        QVERIFY(page);
+        QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_COMPARE(QApplication::focusWidget(), page);
+
+        QTest::keyClick(page, Qt::Key_F2);
+        QTest::qWait(1500);  // time for the engine to hand back a key it did not use
+        QVERIFY(window.picFile->isHidden());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        QTest::qWait(1500);
+        QCOMPARE(desktop.help.size(), 1);
+        QVERIFY(window.picFile->isHidden());
     }
 
     void failsAtOnceForAMissingFile()
