@@ -89,6 +89,7 @@ Main::Main(BrowserView& brow, DesktopServices& desktop, PubMod& pubMod, QWidget*
 
     Label1->setGeometry(0, 344, 489, 17);
     Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Label1->setTextFormat(Qt::PlainText);  // the status text is shown as it is spelled
     Label1->setLineWidth(1);
 
     cmdOpen[0]->hide();

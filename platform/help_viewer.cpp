@@ -23,8 +23,10 @@ bool HelpViewer::ShowContents(const QString& helpFile)
 {
     const QFileInfo info(helpFile);
     if (!info.isFile() || !info.isReadable()) {
-        QMessageBox::warning(parentWidget(), DesktopServices::ApplicationTitle(),
-                             QStringLiteral("ヘルプファイル %1 を開けません。").arg(helpFile));
+        QMessageBox box(QMessageBox::Warning, DesktopServices::ApplicationTitle(),
+                        QStringLiteral("ヘルプファイル %1 を開けません。").arg(helpFile), QMessageBox::Ok, parentWidget());
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         return false;
     }
     // The file's name ends in .hlp; say what it holds, or the browser shows it as plain text.

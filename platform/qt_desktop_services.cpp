@@ -25,6 +25,7 @@ void QtDesktopServices::ShowMessage(const QString& prompt, int style, const QStr
                     title.isEmpty() ? ApplicationTitle() : title,
                     QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")),
                     QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);  // names in a message are shown as they are spelled
     if (style & kRightToLeft)
         box.setLayoutDirection(Qt::RightToLeft);
     box.exec();

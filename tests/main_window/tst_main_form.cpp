@@ -408,6 +408,11 @@ private slots:
         QCOMPARE(env.main->windowTitle(), caption);
         emit env.brow.StatusTextChange(QStringLiteral("file:///x y.htm"));
         QCOMPARE(env.main->Label1->text(), QStringLiteral("file:///x y.htm"));
+        // A name spelled like markup shows as spelled.
+        const QString markup = QString::fromUtf8("/tmp/<b>x</b>.htm を開いています...");
+        emit env.brow.StatusTextChange(markup);
+        QCOMPARE(env.main->Label1->text(), markup);
+        QCOMPARE(env.main->Label1->textFormat(), Qt::PlainText);
         emit env.brow.StatusTextChange(QString());
         QVERIFY(env.main->Label1->text().isEmpty());
     }

@@ -228,6 +228,24 @@ private slots:
         QVERIFY(seen);
     }
 
+    void messageShowsMarkupAsText()
+    {
+        // A folder named like markup is named as it is spelled, not drawn as markup.
+        QtDesktopServices desktop;
+        const QString prompt = QString::fromUtf8("フォルダ /tmp/<b>x</b>&amp; を読み込めません。");
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            seen = true;
+            QCOMPARE(box->textFormat(), Qt::PlainText);
+            QCOMPARE(box->text(), prompt);
+            box->accept();
+        });
+        desktop.ShowMessage(prompt, 0);
+        QVERIFY(seen);
+    }
+
     void askText_data()
     {
         QTest::addColumn<bool>("accept");
