@@ -5,7 +5,7 @@ SORVANE_PACKAGES=(
   cmake g++ make
   qt6-base-dev qt6-webengine-dev libgl1-mesa-dev qt6-qpa-plugins
   xvfb xauth
-  fonts-ipafont-gothic xdg-utils
+  fonts-ipafont-gothic xdg-utils shared-mime-info
 )
 
 sorvane_install_packages() {

@@ -8,6 +8,7 @@
 #include "customize/prop.h"
 #include "main_window/main_form.h"
 #include "settings/pub_mod.h"
+#include "unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -380,14 +382,12 @@ private slots:
         QVERIFY(env.brow.Visible());
         QVERIFY(env.desktop.messages.empty());
 
-        Choose(env.main->File1, QStringLiteral("a.htm"));
-        env.main->File1_KeyDown(13, 0);
-        Choose(env.main->File1, QStringLiteral("c.txt"));
-        env.main->File1_KeyDown(13, 0);
-        QTest::mouseClick(env.main->cmdBrowse[0], Qt::LeftButton);
-        QVERIFY(env.brow.LocationURL().endsWith(QStringLiteral("/a.htm")));
-        QTest::mouseClick(env.main->cmdBrowse[1], Qt::LeftButton);
-        QVERIFY(env.brow.LocationURL().endsWith(QStringLiteral("/c.txt")));
+        // The toolbar's three buttons ask the view for exactly these, one each.
+        env.brow.calls.clear();
+        for (QToolButton* button : env.main->cmdBrowse)
+            QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(env.brow.calls, (QStringList{QStringLiteral("GoBack"), QStringLiteral("GoForward"),
+                                              QStringLiteral("Refresh")}));
     }
 
     void captionAndStatusLine_data()
@@ -417,6 +417,41 @@ private slots:
         QVERIFY(env.main->Label1->text().isEmpty());
     }
 
+    void driveChangeMovesFolderAndFileLists()
+    {
+        // A second file system, as the drive list offers it, with a folder and a page of its own.
+        const QString mount = dir_->filePath(QStringLiteral("sub"));
+        QVERIFY(QDir(mount).mkpath(QStringLiteral("deep")));
+        Touch(mount + QStringLiteral("/m.htm"));
+        Env env(dir_->path(), {{QStringLiteral("/"), {}}, {mount, QStringLiteral("USB")}});
+        Main& w = *env.main;
+        QCOMPARE(w.Drive1->Drive(), QStringLiteral("/"));
+
+        w.Drive1->setCurrentIndex(1);  // as the user picks it
+        QCOMPARE(w.Drive1->Drive(), mount);
+        QCOMPARE(w.Dir1->Path(), mount);
+        QCOMPARE(w.File1->Path(), mount);
+        QCOMPARE(Listed(w.File1), QStringList{QStringLiteral("m.htm")});
+
+        // Folders opened in the folder list take the drive list along, without a drive change.
+        QSignalSpy driveChanges(w.Drive1, &DriveListBox::Change);
+        QTreeWidgetItem* parent = w.Dir1->currentItem()->parent();
+        QCOMPARE(parent->data(0, Qt::UserRole).toString(), dir_->path());
+        w.Dir1->setCurrentItem(parent);
+        QTest::keyClick(w.Dir1, Qt::Key_Return);
+        QCOMPARE(w.Dir1->Path(), dir_->path());
+        QCOMPARE(w.Drive1->Drive(), QStringLiteral("/"));
+        QCOMPARE(Listed(w.File1).size(), 4);
+        w.Dir1->setCurrentItem(w.Dir1->currentItem()->child(0));  // sub, the other mount's root...
+        QTest::keyClick(w.Dir1, Qt::Key_Return);
+        w.Dir1->setCurrentItem(w.Dir1->currentItem()->child(0));  // ...and a folder on it
+        QTest::keyClick(w.Dir1, Qt::Key_Return);
+        QCOMPARE(w.Dir1->Path(), mount + QStringLiteral("/deep"));
+        QCOMPARE(w.Drive1->Drive(), mount);
+        QCOMPARE(driveChanges.count(), 0);
+        QVERIFY(env.desktop.messages.empty());
+    }
+
     void unreadableDriveGoesBack()
     {
         const QString missing = dir_->filePath(QStringLiteral("gone"));
@@ -444,8 +479,8 @@ private slots:
     void unreadableFolderLeavesListsWhereTheyWere()
     {
         QFETCH(QString, how);
-        if (how == u"chmod" && geteuid() == 0)
-            QSKIP("root reads every folder");
+        if (how == u"chmod")
+            SORVANE_AS_UNPRIVILEGED();  // root reads every folder
         Env env(dir_->path());
         QTreeWidgetItem* sub = env.main->Dir1->currentItem()->child(0);
         const QString subPath = dir_->filePath(QStringLiteral("sub"));

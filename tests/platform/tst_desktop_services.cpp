@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QSet>
+#include <QStorageInfo>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -74,10 +76,65 @@ private slots:
         const QString missing = dir_->filePath(QStringLiteral("none"));
         QCOMPARE(desktop.FileLength(file), std::optional<qint64>(5));
         QCOMPARE(desktop.FileLength(missing), std::nullopt);
-        QVERIFY(desktop.FileModified(file).has_value());
+        const QDateTime when(QDate(2024, 2, 29), QTime(23, 58, 7));
+        QFile touched(file);
+        QVERIFY(touched.open(QIODevice::ReadWrite));
+        QVERIFY(touched.setFileTime(when, QFileDevice::FileModificationTime));
+        touched.close();
+        QCOMPARE(desktop.FileModified(file), std::optional<QDateTime>(when));
         QCOMPARE(desktop.FileModified(missing), std::nullopt);
         QCOMPARE(desktop.GetShortPathName(file), file);
         QCOMPARE(desktop.GetShortPathName(missing), QString());
+    }
+
+    void openByAssociationStartsTheHandlerInTheFolder()
+    {
+        // A desktop of our own making: a recording program is the default for plain text.
+        QTemporaryDir desktopDir;
+        QVERIFY(desktopDir.isValid());
+        const QString record = desktopDir.filePath(QStringLiteral("received"));
+        const QString recorder = desktopDir.filePath(QStringLiteral("record.sh"));
+        QFile script(recorder);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$#\" \"$@\" > \"" + record.toUtf8() + ".tmp\" && mv \"" +
+                     record.toUtf8() + ".tmp\" \"" + record.toUtf8() + "\"\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(QDir(desktopDir.path()).mkpath(QStringLiteral("data/applications")));
+        QVERIFY(QDir(desktopDir.path()).mkpath(QStringLiteral("config")));
+        QFile entry(desktopDir.filePath(QStringLiteral("data/applications/sorvane-recorder.desktop")));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + recorder.toUtf8() +
+                    " %f\nMimeType=text/plain;\n");
+        entry.close();
+        QFile defaults(desktopDir.filePath(QStringLiteral("config/mimeapps.list")));
+        QVERIFY(defaults.open(QIODevice::WriteOnly));
+        defaults.write("[Default Applications]\ntext/plain=sorvane-recorder.desktop\n");
+        defaults.close();
+
+        const QByteArrayList names{"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "DISPLAY"};
+        QList<QByteArray> saved;
+        for (const QByteArray& name : names)
+            saved << qgetenv(name.constData());
+        qputenv("XDG_DATA_HOME", desktopDir.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", desktopDir.filePath(QStringLiteral("config")).toUtf8());
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        qputenv("DISPLAY", ":0");  // the desktop's open looks for handlers only on a display
+        QtDesktopServices desktop;
+        const QString file = dir_->filePath(QStringLiteral("a b.txt"));
+        const QString folder = dir_->filePath(QStringLiteral("folder"));
+        const bool started = desktop.ShellExecute(nullptr, file, folder);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (saved[i].isNull())
+                qunsetenv(names[i].constData());
+            else
+                qputenv(names[i].constData(), saved[i]);
+        }
+        QVERIFY(started);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 15000);
+        QFile received(record);
+        QVERIFY(received.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(received.readAll()), folder + QStringLiteral("\n1\n") + file + u'\n');
     }
 
     void generalDate_data()
@@ -115,11 +172,23 @@ private slots:
         const std::vector<DriveInfo> drives = desktop.Drives();
         QVERIFY(!drives.empty());
         QCOMPARE(drives.front().root, QStringLiteral("/"));
+        QStringList roots;
         for (const DriveInfo& drive : drives) {
-            QVERIFY2(!drive.root.startsWith(QStringLiteral("/proc")), qPrintable(drive.root));
-            QVERIFY2(!drive.root.startsWith(QStringLiteral("/sys")), qPrintable(drive.root));
             QVERIFY2(QFileInfo(drive.root).isDir(), qPrintable(drive.root));
+            roots << drive.root;
         }
+        // The kernel's views and memory-backed scratch space are mounted here as everywhere;
+        // none of them is offered.
+        const QSet<QByteArray> pseudo{"proc", "sysfs", "tmpfs", "devtmpfs", "cgroup", "cgroup2", "devpts", "mqueue"};
+        int seen = 0;
+        for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+            if (!pseudo.contains(volume.fileSystemType()) || volume.rootPath() == u'/')
+                continue;
+            ++seen;
+            QVERIFY2(!roots.contains(volume.rootPath()),
+                     qPrintable(volume.rootPath() + u' ' + QString::fromLatin1(volume.fileSystemType())));
+        }
+        QVERIFY(seen > 0);
     }
 
     void startProgramTakesArgumentsApart()
