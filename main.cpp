@@ -12,7 +12,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QtDesktopServices desktop(QApplication::arguments().mid(1).join(u' '));
     WebBrowserView brow;
-    // The settings tables live for the whole run, shared by every window.
+    // The settings tables live for the whole run, shared by every window; where their file lives,
+    // beside the program or in the user's configuration folder, is decided here, once.
     PubMod pubMod(desktop.AppDirectory());
     Main window(brow, desktop, pubMod);
 

@@ -412,6 +412,22 @@ QString CannotWrite(const QString& path, const QString& reason)
     return QStringLiteral("ファイル %1 に書き込めません: %2").arg(path, reason);
 }
 
+// The content a new file starts from: the seed as it is now, or nothing when it is not there or
+// cannot be read. The load read such a seed as missing too, so the save loses nothing it showed.
+std::shared_ptr<const Snapshot> SeedSnapshot(const QString& seedPath)
+{
+    io::ReadOutcome read = io::ReadWhole(QFile::encodeName(seedPath));
+    if (read.kind != io::ReadOutcome::Kind::Read)
+        return MissingFile();
+    return std::make_shared<const Snapshot>(Snapshot{read.stamp, false, Parse(std::move(read.bytes))});
+}
+
+QString FolderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
 }  // namespace
 
 // Only blanks and tabs: an ideographic blank (U+3000) is an ordinary character of a Japanese
@@ -476,7 +492,7 @@ const std::shared_ptr<const Snapshot>& ProfileFile::Refresh(const QString& path,
 
 std::shared_ptr<const Snapshot> ProfileFile::Current(const QString& path) { return Refresh(path, nullptr); }
 
-WriteResult ProfileFile::Put(const QString& path, const std::vector<Change>& changes)
+WriteResult ProfileFile::Put(const QString& path, const std::vector<Change>& changes, const QString& seedPath)
 {
     // Error 5, "Invalid procedure call or argument": the line format cannot hold the change.
     for (const Change& c : changes) {
@@ -485,9 +501,12 @@ WriteResult ProfileFile::Put(const QString& path, const std::vector<Change>& cha
             return {5, CannotWrite(path, why)};
     }
     WriteResult failure;
-    const std::shared_ptr<const Snapshot> snapshot = Refresh(path, &failure);  // kept past cache_.reset()
+    std::shared_ptr<const Snapshot> snapshot = Refresh(path, &failure);  // kept past cache_.reset()
     if (failure.number != 0)
         return failure;
+    const bool seeded = !snapshot->stamp.exists && !seedPath.isEmpty();
+    if (seeded)
+        snapshot = SeedSnapshot(seedPath);
     const Parsed& p = *snapshot->parsed;
     const Plan plan = MakePlan(p, changes);
     bool unencodable = false;
@@ -503,6 +522,12 @@ WriteResult ProfileFile::Put(const QString& path, const std::vector<Change>& cha
         bytes = Assemble(p, plan, false, &unencodable);
     }
 
+    if (seeded) {
+        const QString folder = FolderOf(path);
+        const io::Failure made = io::MakeFolders(QFile::encodeName(folder));
+        if (made.failed())
+            return {made.number, QStringLiteral("フォルダ %1 を作成できません: %2").arg(folder, made.reason)};
+    }
     const io::Failure written = io::ReplaceWhole(nativePath_, bytes);
     if (written.failed())
         return {written.number, CannotWrite(path, written.reason)};

@@ -33,8 +33,10 @@ public:
     std::shared_ptr<const Snapshot> Current(const QString& path);
 
     // Stores every change, in order, with one replacement of the whole file. Nothing is written
-    // when a change cannot be stored or the old file cannot be read.
-    WriteResult Put(const QString& path, const std::vector<Change>& changes);
+    // when a change cannot be stored or the old file cannot be read. While no file is at path,
+    // a seedPath given makes the new file start from that file's content (a seed that cannot be
+    // read gives nothing) and has the folder of path made first.
+    WriteResult Put(const QString& path, const std::vector<Change>& changes, const QString& seedPath = {});
 
 private:
     // cache_, or the empty reading of a missing file; failure, when given, learns why a file

@@ -418,4 +418,22 @@ Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes, Tempora
     return {};
 }
 
+Failure MakeFolders(const QByteArray& nativePath)
+{
+    // From the top down, so that each folder is made inside one that is there.
+    for (qsizetype end = nativePath.indexOf('/', 1); ; end = nativePath.indexOf('/', end + 1)) {
+        const QByteArray folder = end < 0 ? nativePath : nativePath.left(end);
+        struct stat st {};
+        // A link to a folder serves as the folder.
+        if (::stat(folder.constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return FromErrno(ENOTDIR, Stage::Open);
+        } else if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) {
+            return FromErrno(errno, Stage::Open);
+        }
+        if (end < 0)
+            return {};
+    }
+}
+
 }  // namespace profile::io

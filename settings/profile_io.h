@@ -60,4 +60,8 @@ enum class Temporary { Unnamed, Named };
 // the next one does not clear. A file in a folder that refuses new files is rewritten in place.
 Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes, Temporary temporary = Temporary::Unnamed);
 
+// Makes the folder nativePath and every missing folder above it, each open to its owner alone,
+// as a configuration folder should be. A folder already there is left as it is.
+Failure MakeFolders(const QByteArray& nativePath);
+
 }  // namespace profile::io

@@ -1,7 +1,5 @@
 #include "settings/pub_mod.h"
 
-#include "platform/separator.h"
-
 #include <limits>
 #include <new>
 #include <optional>
@@ -61,22 +59,28 @@ QString ReadIn(const profile::Snapshot& file, const QString& section, const QStr
 
 }  // namespace
 
-PubMod::PubMod(QString appDirectory) : appDirectory_(std::move(appDirectory)), plugInPath_{} {}
+PubMod::PubMod(const QString& appDirectory, const profile::ConfigEnvironment& environment)
+    : place_(profile::DecidePlace(appDirectory, environment)), plugInPath_{}
+{
+}
 
-QString PubMod::ProfilePath() const { return platform::JoinPath(appDirectory_, QStringLiteral("sorvy.ini")); }
+profile::WriteResult PubMod::Store(const std::vector<profile::Change>& changes)
+{
+    return profile_.Put(place_.SavePath(), changes, place_.SeedPath());
+}
 
 // No failure of the read reaches the caller: a file that cannot be read reads as a missing one,
 // as with the desktop's service, so ReadIni never returns an error number in place of a value.
 QString PubMod::ReadIni(const QString& section, const QString& key, const QString& defaultValue)
 {
-    return ReadIn(*profile_.Current(ProfilePath()), section, key, defaultValue);
+    return ReadIn(*profile_.Current(place_.ReadPath()), section, key, defaultValue);
 }
 
 // 1 when stored, 0 when not; never an error number, which would read as "stored". SaveSettings
 // does not come through here: it writes all its keys at once and reports why a write failed.
 qint32 PubMod::WriteIni(const QString& section, const QString& key, const QString& value)
 {
-    return profile_.Put(ProfilePath(), {{section, key, value}}).number == 0 ? 1 : 0;
+    return Store({{section, key, value}}).number == 0 ? 1 : 0;
 }
 
 bool PubMod::LoadExtList()
@@ -84,7 +88,7 @@ bool PubMod::LoadExtList()
     // The whole load reads one look at the file: a check of the file for each of up to 32,768
     // keys costs more than the rest of the load together, and a file rewritten meanwhile by
     // another program can then not give a list that is half old and half new.
-    const std::shared_ptr<const profile::Snapshot> file = profile_.Current(ProfilePath());
+    const std::shared_ptr<const profile::Snapshot> file = profile_.Current(place_.ReadPath());
     const std::optional<qint16> last = ParseNumExt(ReadIn(*file, kExtension, kNumExt, QStringLiteral("0")));
     // Every fault of NumExt fails before the tables are touched: at start-up they stay empty.
     if (!last || *last < 0 || *last > kLastLoadableEntry)
@@ -144,6 +148,9 @@ QString PubMod::BuildDisplayPattern() const
 //  75  the old file cannot be read for another reason (a folder or another kind of file, a loop
 //      of links, over 64 MiB), so it is not replaced; or the new file cannot be named or renamed
 //  76  the folder does not exist, or that of the file a link leads to
+// The first save into the user's own profile makes its folder, and a folder it cannot make gives
+// the same numbers, the description naming the folder: 70 not permitted, 61 no room, 76 a file
+// where a folder should be, 75 anything else (a name too long, a loop of links).
 // Errors 5 (no entries) and 6 stop the save before anything is touched. Every other failure
 // leaves the old file as it was (but for a device that fails in the middle of a rewrite in
 // place), yet the tables are replaced and File1 gets its pattern all the same: the settings hold
@@ -176,7 +183,7 @@ SaveStatus PubMod::SaveSettings(const std::vector<SettingsEntry>& entries, const
     changes.push_back({kPlugIn, kFtp, ftpPath});
 
     // One write of the whole file; entry keys above the new last one stay, as NumExt hides them.
-    const profile::WriteResult written = profile_.Put(ProfilePath(), changes);
+    const profile::WriteResult written = Store(changes);
 
     extList_ = std::move(extList);
     textAttr_ = std::move(textAttr);

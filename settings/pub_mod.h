@@ -3,6 +3,7 @@
 // load, save and replace them.
 
 #include "settings/profile_file.h"
+#include "settings/profile_place.h"
 
 #include <QString>
 #include <array>
@@ -26,14 +27,18 @@ struct SaveStatus {
 
 class PubMod {
 public:
-    // appDirectory is the program's folder; the profile file lives there.
-    explicit PubMod(QString appDirectory);
+    // appDirectory is the program's folder. Where the profile file lives is decided here, once:
+    // beside the program, or in the user's configuration folder that environment names.
+    explicit PubMod(const QString& appDirectory,
+                    const profile::ConfigEnvironment& environment = profile::ConfigEnvironment::Current());
 
     const std::vector<QString>& ExtList() const { return extList_; }
     const std::vector<qint16>& TextAttr() const { return textAttr_; }
     const std::array<QString, 2>& PlugInPath() const { return plugInPath_; }
 
-    QString ProfilePath() const;
+    // The file that a save writes. A read takes it once it is there; until then, in the user's
+    // configuration folder, it takes the file beside the program.
+    QString ProfilePath() const { return place_.SavePath(); }
 
     QString ReadIni(const QString& section, const QString& key, const QString& defaultValue);
     qint32 WriteIni(const QString& section, const QString& key, const QString& value);
@@ -47,7 +52,10 @@ public:
                             const std::function<void(const QString&)>& givePattern);
 
 private:
-    QString appDirectory_;
+    // Put, starting a new file from the seed where there is one.
+    profile::WriteResult Store(const std::vector<profile::Change>& changes);
+
+    profile::Place place_;
     profile::ProfileFile profile_;
     std::vector<QString> extList_;
     std::vector<qint16> textAttr_;

@@ -61,6 +61,10 @@ SaveStatus Decoded(const QByteArray& bytes)
     return {bytes.left(end).toInt(), QString::fromUtf8(bytes.mid(end + 1))};
 }
 
+// With no home to move to, the profile stays beside the program whoever may write there: the
+// cases of a folder that refuses the user then show how its save fails.
+const profile::ConfigEnvironment kNoHome{};
+
 QString PatternOf(const QStringList& exts)
 {
     QStringList pieces;
@@ -127,7 +131,7 @@ void TestPubMod::profilePathJoinsOneSeparator()
 {
     QFETCH(QString, appDirectory);
     QFETCH(QString, expected);
-    QCOMPARE(PubMod(appDirectory).ProfilePath(), expected);
+    QCOMPARE(PubMod(appDirectory, kNoHome).ProfilePath(), expected);
 }
 
 void TestPubMod::loadWithoutFile()
@@ -395,7 +399,7 @@ void TestPubMod::failedSaveKeepsOldFile()
     }
     const QStringList folderBefore = fixture::FolderEntries(dir_->path());
 
-    PubMod pub(appDirectory);
+    PubMod pub(appDirectory, kNoHome);
     QString given;
     QStringList texts{"txt", "html", QString(200, u'x')};
     if (obstacle == "line break")
@@ -501,7 +505,7 @@ void TestPubMod::permissionsDecideTheSave()
                 limit.rlim_cur = rlim_t(sizeLimit);
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             }
-            PubMod pub(dir_->path());
+            PubMod pub(dir_->path(), kNoHome);
             return Encoded(pub.SaveSettings(Entries(texts, {1, 0, 1}), "/ed", "", {}));
         },
         true, &sent);
@@ -563,7 +567,7 @@ void TestPubMod::replacedFileKeepsItsOwnerAndMode()
     QByteArray loaded;
     const int wait = fixture::RunInChild(
         [&] {
-            PubMod user(dir_->path());
+            PubMod user(dir_->path(), kNoHome);
             return user.LoadExtList() ? ToList(user.ExtList()).join(u'|').toUtf8() : QByteArray("load failed");
         },
         true, &loaded);

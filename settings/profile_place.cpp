@@ -1,0 +1,65 @@
+#include "settings/profile_place.h"
+
+#include "platform/separator.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace profile {
+
+namespace {
+
+// Asks the system itself, as the saving user (root included, whom only a read-only mount or an
+// immutable file stops), rather than guessing from owners and modes: access lists and mounts
+// count too.
+bool MayWrite(const QString& path, int what)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), what, AT_EACCESS) == 0;
+}
+
+// Paths in these variables must be absolute; a relative one would move with the current folder,
+// and the XDG rules have it ignored. An empty one counts as unset.
+bool Usable(const QString& path) { return path.startsWith(u'/'); }
+
+QString ConfigHome(const ConfigEnvironment& environment)
+{
+    if (Usable(environment.xdgConfigHome))
+        return environment.xdgConfigHome;
+    if (Usable(environment.home))
+        return platform::JoinPath(environment.home, QStringLiteral(".config"));
+    return {};
+}
+
+}  // namespace
+
+ConfigEnvironment ConfigEnvironment::Current()
+{
+    // Paths are bytes to the system: decoded as the file names they are.
+    return {QFile::decodeName(qgetenv("XDG_CONFIG_HOME")), QFile::decodeName(qgetenv("HOME"))};
+}
+
+QString Place::ReadPath() const
+{
+    if (userFile.isEmpty())
+        return programFile;
+    struct stat st {};
+    return ::stat(QFile::encodeName(userFile).constData(), &st) == 0 ? userFile : programFile;
+}
+
+Place DecidePlace(const QString& appDirectory, const ConfigEnvironment& environment)
+{
+    const QString programFile = platform::JoinPath(appDirectory, QStringLiteral("sorvy.ini"));
+    // Making a file in a folder takes the right to write it and to pass through it.
+    if (MayWrite(appDirectory, W_OK | X_OK) || MayWrite(programFile, W_OK))
+        return {programFile, {}};
+    const QString configHome = ConfigHome(environment);
+    if (configHome.isEmpty())
+        return {programFile, {}};
+    const QString folder = platform::JoinPath(configHome, QStringLiteral("sorvane"));
+    return {programFile, platform::JoinPath(folder, QStringLiteral("sorvy.ini"))};
+}
+
+}  // namespace profile
