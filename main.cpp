@@ -1,15 +1,21 @@
 // Sorvane: a viewer for local HTML and text files.
 
 #include "main_window/main_form.h"
+#include "platform/japanese_texts.h"
 #include "platform/qt_desktop_services.h"
 #include "platform/web_browser_view.h"
 #include "settings/pub_mod.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    platform::LoadJapaneseTexts(app);
+    // The engine's report of how it set up its drawing, on every start, is for its developers;
+    // its warnings and errors still show.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QtDesktopServices desktop(QApplication::arguments().mid(1).join(u' '));
     WebBrowserView brow;
     // The settings tables live for the whole run, shared by every window; where their file lives,

@@ -25,6 +25,7 @@ QToolButton* ToolButton(QWidget* toolbar, int left, const QString& tooltip, cons
     auto* button = new QToolButton(toolbar);
     button->setGeometry(left, 2, 25, 25);
     button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);  // a picture alone says nothing to a screen reader
     QPixmap pixmap(QStringLiteral(":/images/%1.xpm").arg(picture));
     if (darkRedIsTransparent)
         pixmap.setMask(pixmap.createMaskFromColor(QColor(128, 0, 0), Qt::MaskInColor));

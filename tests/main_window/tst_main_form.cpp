@@ -118,6 +118,7 @@ private slots:
         };
         for (const auto& b : buttons) {
             QCOMPARE(b.button->toolTip(), QString::fromUtf8(b.tooltip));
+            QCOMPARE(b.button->accessibleName(), QString::fromUtf8(b.tooltip));
             QCOMPARE(b.button->geometry(), QRect(b.left, 2, 25, 25));
             QCOMPARE(b.button->iconSize(), b.picture);
             QVERIFY(!b.button->icon().isNull());

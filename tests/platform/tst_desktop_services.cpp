@@ -1,11 +1,14 @@
 // The desktop services' file-system queries and the addresses handed to the browser engine.
 
 #include "platform/general_date.h"
+#include "platform/japanese_texts.h"
 #include "platform/local_address.h"
 #include "platform/qt_desktop_services.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QInputDialog>
 #include <QTemporaryDir>
@@ -340,6 +343,21 @@ private slots:
         QCOMPARE(desktop.AskText(QString::fromUtf8("追加する拡張子を入力してください"),
                                  QString::fromUtf8("表示拡張子設定")),
                  answer);
+    }
+
+    void toolkitTextsInJapanese()
+    {
+        QVERIFY(platform::LoadJapaneseTexts(*qApp));
+        QtDesktopServices desktop;
+        QString cancel;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            cancel = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->text();
+            dialog->reject();
+        });
+        desktop.AskText(QStringLiteral("追加する拡張子を入力してください"), QStringLiteral("表示拡張子設定"));
+        QCOMPARE(cancel, QStringLiteral("キャンセル"));
     }
 
     void helpViewerOpensAtContents()
