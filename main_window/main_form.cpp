@@ -4,6 +4,7 @@
 #include "main_window/dir_list_box.h"
 #include "main_window/drive_list_box.h"
 #include "main_window/file_list_box.h"
+#include "main_window/find_bar.h"
 #include "main_window/key_codes.h"
 #include "platform/browser_view.h"
 #include "platform/desktop_services.h"
@@ -67,6 +68,7 @@ Main::Main(BrowserView& brow, DesktopServices& desktop, PubMod& pubMod, QWidget*
                 ToolButton(picTool, 208, QStringLiteral("更新"), QStringLiteral("cmdBrowse2"))},
       chkFileWin(ToolButton(picTool, 288, QStringLiteral("ファイルウインドウ表示"),
                             QStringLiteral("chkFileWin"), false)),
+      findBar_(new FindBar(brow.Widget(), this)),
       desktop_(desktop),
       pubMod_(pubMod)
 {
@@ -116,6 +118,7 @@ Main::Main(BrowserView& brow, DesktopServices& desktop, PubMod& pubMod, QWidget*
 
     // Key preview: every key pressed in this window reaches Form_KeyDown first.
     qApp->installEventFilter(this);
+    AddViewerKeys();
     // The lists are filled by Form_Load, from the command line or the current folder.
 }
 

@@ -10,6 +10,7 @@ class BrowserView;
 class DesktopServices;
 class DirListBox;
 class DriveListBox;
+class FindBar;
 class FileListBox;
 class PubMod;
 class QLabel;
@@ -40,6 +41,8 @@ public:
     QToolButton* const cmdEtc1;
     const std::array<QToolButton*, 3> cmdBrowse;
     QToolButton* const chkFileWin;
+    // Not of the design: finding text in the page (Ctrl+F).
+    FindBar* const findBar_;
 
 public slots:
     void Form_Load();
@@ -65,6 +68,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void AddViewerKeys();
     bool IsInThisWindow(const QWidget* widget) const;
     bool FollowCommandLine(const QString& commandLine);
     void OpenStartFolder();

@@ -26,6 +26,12 @@ public:
     // For a page loaded from a local file: "file:///" and the local path, fully decoded.
     virtual QString LocationURL() const = 0;
 
+    // The page a step larger (+1), a step smaller (-1), or at its own size (0).
+    virtual void Zoom(int step) = 0;
+    // Marks the next (or, backward, the previous) place of text in the page; FindResult tells
+    // whether there is one. Empty text clears the marks.
+    virtual void FindText(const QString& text, bool backward) = 0;
+
     bool Visible() const;
     void setVisible(bool visible);
     float Top() const;
@@ -38,4 +44,5 @@ public:
 signals:
     void TitleChange(const QString& text);
     void StatusTextChange(const QString& text);
+    void FindResult(bool found);
 };

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -17,6 +18,8 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window), text_(new Q
     layout->addWidget(text_);
     text_->setOpenExternalLinks(true);
     resize(640, 560);
+    auto* closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 }
 
 bool HelpViewer::ShowContents(const QString& helpFile)

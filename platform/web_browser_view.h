@@ -17,9 +17,12 @@ public:
     bool GoForward() override;
     bool Refresh() override;
     QString LocationURL() const override;
+    void Zoom(int step) override;
+    void FindText(const QString& text, bool backward) override;
 
     QWebEngineView* Engine() const { return view_; }
 
 private:
     QWebEngineView* view_;
+    quint64 lastSearch_ = 0;
 };

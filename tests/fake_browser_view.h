@@ -28,10 +28,19 @@ public:
         return current_ >= 0;
     }
     QString LocationURL() const override { return current_ < 0 ? QString() : history_[current_]; }
+    void Zoom(int step) override { calls << QStringLiteral("Zoom %1").arg(step); }
+    // Finds text in findable, and tells so.
+    void FindText(const QString& text, bool backward) override
+    {
+        calls << QStringLiteral("Find%1 %2").arg(backward ? QStringLiteral(" back") : QString(), text);
+        if (!text.isEmpty())
+            emit FindResult(findable.contains(text));
+    }
 
     QStringList navigated;
     QStringList calls;
     bool failNavigate = false;
+    QString findable;
 
 private:
     bool Step(int by, const QString& name)

@@ -375,6 +375,11 @@ private slots:
         QVERIFY(desktop.WinHelp(nullptr, QStringLiteral(SORVANE_HELP_FILE), 3, 1));
         QCOMPARE(FindHelpTexts().size(), 1);
         QCOMPARE(text->verticalScrollBar()->value(), 0);
+        // Esc closes it.
+        text->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(text->window()));
+        QTest::keyClick(text, Qt::Key_Escape);
+        QVERIFY(!text->window()->isVisible());
     }
 
     void helpViewerReportsMissingFile()

@@ -169,6 +169,55 @@ private slots:
         QVERIFY(window.picFile->isHidden());
     }
 
+    // The viewer's own keys reach the window while the page has the focus, and act on the engine.
+    void readerKeysFromTheFocusedPage()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Write(dir.filePath(QStringLiteral("one.htm")), QByteArrayLiteral("<title>one</title><p>first page, kiwi</p>"));
+        Write(dir.filePath(QStringLiteral("two.htm")), QByteArrayLiteral("<title>two</title><p>second page, mango</p>"));
+        FakeDesktopServices desktop;
+        desktop.currentDirectory = dir.path();
+        desktop.appDirectory = dir.path();
+        desktop.commandLine = dir.filePath(QStringLiteral("one.htm"));
+        WebBrowserView brow;
+        PubMod pubMod(dir.path());
+        Main window(brow, desktop, pubMod);
+        window.Form_Load();
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QTRY_VERIFY(window.isActiveWindow());
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QStringLiteral("one - [Sorvane v1.1a]"), 30000);
+        QVERIFY(brow.Navigate(QStringLiteral("file:///") + dir.filePath(QStringLiteral("two.htm"))));
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QStringLiteral("two - [Sorvane v1.1a]"), 30000);
+        QWidget* page = brow.Engine()->focusProxy();
+        QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(20, 40));
+        QTRY_COMPARE(QApplication::focusWidget(), page);
+
+        QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QStringLiteral("one - [Sorvane v1.1a]"), 30000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QStringLiteral("two - [Sorvane v1.1a]"), 30000);
+
+        QCOMPARE(brow.Engine()->zoomFactor(), 1.0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus, Qt::ControlModifier);
+        QTRY_COMPARE(brow.Engine()->zoomFactor(), 1.1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_0, Qt::ControlModifier);
+        QTRY_COMPARE(brow.Engine()->zoomFactor(), 1.0);
+
+        QSignalSpy found(&brow, &BrowserView::FindResult);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != page);
+        QTest::keyClicks(QApplication::focusWidget(), "mango");
+        QTRY_VERIFY_WITH_TIMEOUT(!found.isEmpty() && found.last().first().toBool(), 10000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_K);
+        QTRY_VERIFY_WITH_TIMEOUT(!found.last().first().toBool(), 10000);
+        QVERIFY(!window.picFile->isHidden());  // none of this touched the designed keys' work
+        QVERIFY(desktop.help.isEmpty());
+    }
+
     void failsAtOnceForAMissingFile()
     {
         WebBrowserView brow;

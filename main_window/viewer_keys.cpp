@@ -1,0 +1,45 @@
+// Keys a viewer's users reach for, beside the designed F1, F2 and Enter: back and forward,
+// finding text in the page, and its zoom.
+
+#include "main_window/main_form.h"
+
+#include "main_window/find_bar.h"
+#include "platform/browser_view.h"
+
+#include <QShortcut>
+
+namespace {
+
+void OnKeys(QWidget* window, const QList<QKeySequence>& keys, const std::function<void()>& act)
+{
+    for (const QKeySequence& key : keys) {
+        auto* shortcut = new QShortcut(key, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, window, act);
+    }
+}
+
+}  // namespace
+
+void Main::AddViewerKeys()
+{
+    OnKeys(this, {QKeySequence(Qt::ALT | Qt::Key_Left)}, [this] { cmdBrowse_Click(0); });
+    OnKeys(this, {QKeySequence(Qt::ALT | Qt::Key_Right)}, [this] { cmdBrowse_Click(1); });
+    OnKeys(this, {QKeySequence::Find}, [this] { findBar_->Open(); });
+    // "+" sits under Shift on most keyboards, "=" beside it on US ones; the keypad has its own.
+    OnKeys(this,
+           {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+            QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))},
+           [this] { Brow.Zoom(+1); });
+    OnKeys(this, {QKeySequence(Qt::CTRL | Qt::Key_Minus), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))},
+           [this] { Brow.Zoom(-1); });
+    OnKeys(this, {QKeySequence(Qt::CTRL | Qt::Key_0), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_0))},
+           [this] { Brow.Zoom(0); });
+
+    connect(findBar_, &FindBar::Find, &Brow, &BrowserView::FindText);
+    connect(&Brow, &BrowserView::FindResult, findBar_, &FindBar::ShowResult);
+    connect(findBar_, &FindBar::Closed, this, [this] {
+        if (Brow.Visible())
+            Brow.Widget()->setFocus();
+    });
+}
