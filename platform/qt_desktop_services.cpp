@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QStorageInfo>
+#include <algorithm>
 
 QtDesktopServices::QtDesktopServices(QString commandLine) : commandLine_(std::move(commandLine)) {}
 
@@ -128,18 +129,28 @@ std::vector<DriveInfo> QtDesktopServices::Drives()
 
 bool QtDesktopServices::StartProgram(const QString& program, const QStringList& arguments)
 {
+    // The program is started from C strings, where a NUL would end a text early: what ran would
+    // not be what was asked for.
+    const auto hasNul = [](const QString& text) { return text.contains(QChar(0)); };
+    if (hasNul(program) || std::any_of(arguments.begin(), arguments.end(), hasNul)) {
+        ShowMessage(QStringLiteral("プログラム %1 を起動できません。\r\nパスか引数に NUL 文字が含まれています。")
+                        .arg(QString(program).replace(QChar(0), QChar(0x2400))),
+                    kPlain);
+        return false;
+    }
     return QProcess::startDetached(program, arguments);
 }
 
 bool QtDesktopServices::ShellExecute(QWidget*, const QString& file, const QString& directory)
 {
+    // A name beginning with "-" would be taken for an option; an absolute path never is.
+    const QString target = QDir(directory).absoluteFilePath(file);
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     // xdg-open is the desktop's own "open"; starting it directly lets the handler inherit the
     // page's folder as its working folder.
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {file}, directory);
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {target}, directory);
 #else
-    Q_UNUSED(directory);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(target));
 #endif
 }
 

@@ -20,6 +20,17 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+namespace {
+
+// The real services, with messages written down instead of shown.
+class RecordingMessages : public QtDesktopServices {
+public:
+    void ShowMessage(const QString& prompt, int, const QString&) override { messages.push_back(prompt); }
+    std::vector<QString> messages;
+};
+
+}  // namespace
+
 class TestDesktopServices : public QObject {
     Q_OBJECT
 
@@ -209,6 +220,74 @@ private slots:
         QCOMPARE(QString::fromUtf8(file.readAll()), argument);
         QVERIFY(!QFileInfo::exists(out + QStringLiteral(".bad")));
         QVERIFY(!desktop.StartProgram(dir_->filePath(QStringLiteral("no-such-program")), {}));
+    }
+
+    void startProgramRefusesNul_data()
+    {
+        QTest::addColumn<bool>("inProgram");
+        QTest::newRow("in the program's path") << true;
+        QTest::newRow("in an argument") << false;
+    }
+
+    void startProgramRefusesNul()
+    {
+        // Started from C strings, a text would end at its NUL: what ran would not be what was
+        // asked for.
+        QFETCH(bool, inProgram);
+        const QString out = dir_->filePath(QStringLiteral("out.txt"));
+        const QString nul(1, QChar(0));
+        const QString program = inProgram ? QStringLiteral("/bin/sh") + nul + QStringLiteral("/x") : QStringLiteral("/bin/sh");
+        const QString target = inProgram ? out : out + nul + QStringLiteral(".other");
+        RecordingMessages desktop;
+        QVERIFY(!desktop.StartProgram(program, {QStringLiteral("-c"), QStringLiteral("printf x > \"$0\""), target}));
+        QCOMPARE(int(desktop.messages.size()), 1);
+        QVERIFY2(desktop.messages.front().contains(QStringLiteral("NUL")), qPrintable(desktop.messages.front()));
+
+        // A program started after it has run by the time its mark shows; the refused one never ran.
+        const QString mark = dir_->filePath(QStringLiteral("mark.txt"));
+        QVERIFY(desktop.StartProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf x > \"$0\""), mark}));
+        QTRY_VERIFY(QFileInfo::exists(mark));
+        QVERIFY(!QFileInfo::exists(out));
+    }
+
+    void shellExecuteHandsAnAbsolutePath_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("expected");  // relative to the folder
+        QTest::newRow("a name that looks like an option") << "-x.htm" << "-x.htm";
+        QTest::newRow("a name of two dashes") << "--help" << "--help";
+        QTest::newRow("already absolute") << "" << "a b.txt";
+    }
+
+    void shellExecuteHandsAnAbsolutePath()
+    {
+        // The desktop's opener is replaced by one that writes down its arguments and its folder.
+        QFETCH(QString, file);
+        QFETCH(QString, expected);
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString record = dir_->filePath(QStringLiteral("record.txt"));
+        const QString opener = bin.filePath(QStringLiteral("xdg-open"));
+        QFile script(opener);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\npwd > \"$RECORD.part\"\nprintf '%s\\n' \"$@\" >> \"$RECORD.part\"\n"
+                     "mv \"$RECORD.part\" \"$RECORD\"\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        qputenv("RECORD", QFile::encodeName(record));
+
+        QtDesktopServices desktop;
+        const QString given = file.isEmpty() ? dir_->filePath(expected) : file;
+        const bool started = desktop.ShellExecute(nullptr, given, dir_->path());
+        qputenv("PATH", path);
+        QVERIFY(started);
+        QTRY_VERIFY(QFileInfo::exists(record));
+        QFile written(record);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(written.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines, (QStringList{QDir(dir_->path()).canonicalPath(), dir_->filePath(expected)}));
     }
 
     void addresses_data()
