@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 
 #ifdef Q_OS_LINUX
+#include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 #else
 #include <QFileInfo>
@@ -162,6 +164,21 @@ QString LegibleName(QStringView name)
             return *decoded;
     }
     return LegibleText(name);
+}
+
+QString CanonicalPath(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+#ifdef Q_OS_LINUX
+    const std::optional<QByteArray> native = NativeOfText(path);
+    char resolved[PATH_MAX];
+    if (!native || !::realpath(native->constData(), resolved))
+        return {};
+    return TextOfNative(resolved);
+#else
+    return QFileInfo(path).canonicalFilePath();
+#endif
 }
 
 std::optional<NativeStatus> StatusOf(const QString& path)

@@ -29,6 +29,9 @@ bool HoldsRawBytes(QStringView text);
 QString LegibleText(QStringView text);
 QString LegibleName(QStringView name);
 
+// The path with its links, "." and ".." resolved; empty text when there is no such entry.
+QString CanonicalPath(const QString& path);
+
 // What the file system says of the entry at path, following links; nothing when there is none.
 struct NativeStatus {
     bool folder = false;

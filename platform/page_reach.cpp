@@ -1,6 +1,8 @@
 #include "platform/page_reach.h"
 
-#include <QFileInfo>
+#include "platform/local_address.h"
+#include "platform/native_path.h"
+
 #include <QUrl>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -11,19 +13,21 @@ namespace {
 using Request = QWebEngineUrlRequestInfo;
 
 // Whether target lies in the folder of page or below it, and is a file: where the frames of a
-// page's own come from. A folder would show its listing, the names of the user's files.
+// page's own come from. A folder would show its listing, the names of the user's files. Paths are
+// compared canonical, so that neither a link nor ".." leads out of the folder.
 bool InFolderOfPage(const QUrl& page, const QUrl& target)
 {
-    const QFileInfo file(target.toLocalFile());
-    if (!page.isLocalFile() || !file.isFile())
+    if (!page.isLocalFile())
         return false;
-    QString folder = QFileInfo(page.toLocalFile()).canonicalPath();
+    const std::optional<NativeStatus> status = StatusOf(LocalPathOf(target));
+    if (!status || !status->file)
+        return false;
+    QString folder = CanonicalPath(LocalPathOf(page).section(u'/', 0, -2));
     if (folder.isEmpty())
         return false;
     if (!folder.endsWith(u'/'))
         folder += u'/';
-    // Canonical paths, so that neither a link nor ".." leads out of the folder.
-    return file.canonicalFilePath().startsWith(folder);
+    return CanonicalPath(LocalPathOf(target)).startsWith(folder);
 }
 
 class PageReach : public QWebEngineUrlRequestInterceptor {

@@ -1,6 +1,7 @@
 #include "platform/web_browser_view.h"
 
 #include "platform/local_address.h"
+#include "platform/native_path.h"
 #include "platform/page_reach.h"
 
 #include <QLocale>
@@ -12,7 +13,7 @@ namespace {
 
 QString LoadingText(const QUrl& url)
 {
-    return QStringLiteral("%1 を開いています...").arg(LocationOf(url));
+    return QStringLiteral("%1 を開いています...").arg(LegibleText(LocationOf(url)));
 }
 
 // Pages and notes without a declared charset are mostly Japanese, many in legacy encodings. The

@@ -1,5 +1,6 @@
 // The desktop services' file-system queries and the addresses handed to the browser engine.
 
+#include "legacy_names.h"
 #include "platform/general_date.h"
 #include "platform/japanese_texts.h"
 #include "platform/local_address.h"
@@ -314,6 +315,20 @@ private slots:
         QVERIFY(url->isValid());
         QCOMPARE(url->toLocalFile(), path);
         QCOMPARE(LocationOf(*url), QStringLiteral("file:///") + path);
+    }
+
+    void addressesOfNamesThatAreNotUtf8()
+    {
+        // Each address loads the file of its own bytes, never one whose name looks the same, and
+        // the location gives its path back.
+        QVERIFY(MakeLegacyNames(dir_->path()));
+        for (const LegacyName& name : LegacyNames()) {
+            const QString path = dir_->path() + u'/' + name.text();
+            const std::optional<QUrl> url = UrlOfAddress(QStringLiteral("file:///") + path);
+            QVERIFY2(url.has_value(), qPrintable(name.shown));
+            QCOMPARE(url->toEncoded(), "file://" + dir_->path().toUtf8() + '/' + name.bytes.toPercentEncoding());
+            QCOMPARE(LocationOf(*url), QStringLiteral("file:///") + path);
+        }
     }
 
     void addressesThatCannotBeShown_data()

@@ -1,7 +1,10 @@
 // Paths of the file system held as text: every byte comes back, and names show legibly.
 
+#include "legacy_names.h"
 #include "platform/native_path.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -98,6 +101,33 @@ private slots:
         // ｱﾃｩ in Shift_JIS: its last two bytes happen to be UTF-8 for é.
         const QString text = TextOfNative("\xb1\xc3\xa9");
         QCOMPARE(LegibleName(text), QString::fromUtf8("ｱﾃｩ"));
+    }
+
+    void fileSystemReachedByTheBytes()
+    {
+        // A folder that is not UTF-8, files in it whose names look alike, and a link to the folder.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QDir(dir.path()).canonicalPath();
+        const QByteArray folderBytes("\x8e\x91\x97\xbf");  // 資料 in Shift_JIS
+        QVERIFY(MakeNative(root, folderBytes));
+        const QString folder = root + u'/' + TextOfNative(folderBytes);
+        QVERIFY(MakeLegacyNames(folder));
+        QVERIFY(::symlink(folderBytes.constData(), (root.toUtf8() + "/link").constData()) == 0);
+
+        const std::optional<NativeStatus> shownFolder = StatusOf(folder);
+        QVERIFY(shownFolder && shownFolder->folder && !shownFolder->file);
+        for (const LegacyName& name : LegacyNames()) {
+            const std::optional<NativeStatus> status = StatusOf(folder + u'/' + name.text());
+            QVERIFY2(status && status->file, qPrintable(name.shown));
+            QCOMPARE(status->size, qint64(name.content.size()));
+            QVERIFY(status->modified.isValid());
+            QCOMPARE(CanonicalPath(root + QStringLiteral("/link/../link/") + name.text()),
+                     folder + u'/' + name.text());
+        }
+        QCOMPARE(StatusOf(folder + QStringLiteral("/none.txt")), std::nullopt);
+        QCOMPARE(CanonicalPath(folder + QStringLiteral("/none.txt")), QString());
+        QCOMPARE(StatusOf(QString()), std::nullopt);
     }
 };
 

@@ -1,6 +1,7 @@
 // The real browser view on the web engine, under a real X server.
 
 #include "fake_desktop_services.h"
+#include "legacy_names.h"
 #include "main_window/file_list_box.h"
 #include "main_window/main_form.h"
 #include "platform/web_browser_view.h"
@@ -317,6 +318,39 @@ private slots:
         QCOMPARE(brow.LocationURL(), QStringLiteral("file:///") + site.filePath(QStringLiteral("second.htm")));
         QVERIFY(brow.GoBack());
         QTRY_COMPARE_WITH_TIMEOUT(brow.LocationURL(), page, 30000);
+    }
+
+    void namesThatAreNotUtf8ShowTheirOwnFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(MakeLegacyNames(dir.path()));
+        FakeDesktopServices desktop;
+        desktop.currentDirectory = dir.path();
+        WebBrowserView brow;
+        PubMod pubMod(dir.path());
+        Main window(brow, desktop, pubMod);
+        window.Form_Load();
+        window.File1->setPattern(QStringLiteral("*.txt"));
+        window.show();
+        QSignalSpy statuses(&brow, &BrowserView::StatusTextChange);
+
+        for (const LegacyName& name : LegacyNames()) {
+            window.File1->setFileName(name.text());
+            QCOMPARE(window.File1->FileName(), name.text());
+            QSignalSpy loaded(brow.Engine(), &QWebEngineView::loadFinished);
+            window.File1_KeyDown(13, 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+            QVERIFY2(loaded.first().first().toBool(), qPrintable(name.shown));
+            QString shown;
+            BodyText(brow.Engine(), &shown);
+            QCOMPARE(shown.trimmed(), QString::fromLatin1(name.content));
+            QCOMPARE(brow.LocationURL(), QStringLiteral("file:///") + dir.path() + u'/' + name.text());
+        }
+        // While it loads, the status line names the page as it reads.
+        QVERIFY(statuses.contains(QVariantList{QStringLiteral("file:///") + dir.path() +
+                                               QString::fromUtf8("/会議メモ.txt を開いています...")}));
+        QVERIFY(desktop.messages.empty());
     }
 
     void failsAtOnceForAMissingFile()
