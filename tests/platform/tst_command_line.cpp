@@ -1,6 +1,7 @@
 // The program's command line, taken from the arguments it was started with.
 
 #include "platform/command_line.h"
+#include "platform/native_path.h"
 
 #include <QTest>
 #include <vector>
@@ -11,29 +12,32 @@ class TestCommandLine : public QObject {
 private slots:
     void joinsTheArgumentsAfterTheProgramName_data()
     {
-        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArrayList>("arguments");
         QTest::addColumn<QString>("commandLine");
-        QTest::newRow("none") << QStringList{} << "";
-        QTest::newRow("one path") << QStringList{"/home/u/a.htm"} << "/home/u/a.htm";
+        QTest::newRow("none") << QByteArrayList{} << "";
+        QTest::newRow("one path") << QByteArrayList{"/home/u/a.htm"} << "/home/u/a.htm";
         QTest::newRow("a path the shell split at its blanks")
-            << QStringList{"/home/u/my", "notes/a.htm"} << "/home/u/my notes/a.htm";
-        QTest::newRow("an empty argument") << QStringList{""} << "";
+            << QByteArrayList{"/home/u/my", "notes/a.htm"} << "/home/u/my notes/a.htm";
+        QTest::newRow("an empty argument") << QByteArrayList{""} << "";
         QTest::newRow("names the toolkit takes for options")
-            << QStringList{"-style", "fusion", "-reverse"} << "-style fusion -reverse";
+            << QByteArrayList{"-style", "fusion", "-reverse"} << "-style fusion -reverse";
         QTest::newRow("the engine's options")
-            << QStringList{"--webEngineArgs", "--remote-debugging-port=9339"}
+            << QByteArrayList{"--webEngineArgs", "--remote-debugging-port=9339"}
             << "--webEngineArgs --remote-debugging-port=9339";
-        QTest::newRow("Japanese") << QStringList{QString::fromUtf8("/home/u/会議 メモ.htm")}
+        QTest::newRow("Japanese") << QByteArrayList{QString::fromUtf8("/home/u/会議 メモ.htm").toUtf8()}
                                   << QString::fromUtf8("/home/u/会議 メモ.htm");
+        // 会議メモ.txt in Shift_JIS: the text gives back every byte.
+        const QByteArray sjis("/home/u/\x89\xef\x8b\x63\x83\x81\x83\x82.txt");
+        QTest::newRow("a name that is not UTF-8") << QByteArrayList{sjis} << TextOfNative(sjis);
     }
 
     void joinsTheArgumentsAfterTheProgramName()
     {
-        QFETCH(QStringList, arguments);
+        QFETCH(QByteArrayList, arguments);
         QFETCH(QString, commandLine);
         std::vector<QByteArray> bytes{QByteArrayLiteral("/opt/sorvane/sorvane")};
-        for (const QString& argument : arguments)
-            bytes.push_back(argument.toUtf8());
+        for (const QByteArray& argument : arguments)
+            bytes.push_back(argument);
         std::vector<const char*> argv;
         for (const QByteArray& argument : bytes)
             argv.push_back(argument.constData());
