@@ -1,6 +1,7 @@
 // Sorvane: a viewer for local HTML and text files.
 
 #include "main_window/main_form.h"
+#include "platform/command_line.h"
 #include "platform/japanese_texts.h"
 #include "platform/qt_desktop_services.h"
 #include "platform/web_browser_view.h"
@@ -11,12 +12,15 @@
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    const QString commandLine = CommandLineOf(argc, argv);
+    // The toolkit gets the program's name alone, so that it takes none of the path for options.
+    int toolkitArgc = 1;
+    QApplication app(toolkitArgc, argv);
     platform::LoadJapaneseTexts(app);
     // The engine's report of how it set up its drawing, on every start, is for its developers;
     // its warnings and errors still show.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    QtDesktopServices desktop(QApplication::arguments().mid(1).join(u' '));
+    QtDesktopServices desktop(commandLine);
     WebBrowserView brow;
     // The settings tables live for the whole run, shared by every window; where their file lives,
     // beside the program or in the user's configuration folder, is decided here, once.

@@ -1,23 +1,27 @@
 #include "main_window/dir_list_box.h"
 
 #include "main_window/folder_reading.h"
+#include "platform/native_path.h"
 #include "platform/separator.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 
 namespace {
 
-// The path's folders from its root down to itself.
+// The path's folders from its root down to itself, worked out on the text alone: asked of the
+// file system through Qt, a name that is not UTF-8 would be spelled as another.
 QStringList Ancestry(const QString& path)
 {
-    QStringList chain;
-    QDir dir(QDir::fromNativeSeparators(path));
-    chain.prepend(QDir::toNativeSeparators(dir.absolutePath()));
-    while (!dir.isRoot() && dir.cdUp())
-        chain.prepend(QDir::toNativeSeparators(dir.absolutePath()));
+    QString folder = QDir(QDir::fromNativeSeparators(path)).absolutePath();
+    QStringList chain{QDir::toNativeSeparators(folder)};
+    while (!QDir(folder).isRoot()) {
+        folder = QFileInfo(folder).path();
+        chain.prepend(QDir::toNativeSeparators(folder));
+    }
     return chain;
 }
 
@@ -98,13 +102,13 @@ QString DirListBox::Show(const QString& path)
     QTreeWidgetItem* current = nullptr;
     for (const QString& folder : Ancestry(path)) {
         const QString name = QDir(QDir::fromNativeSeparators(folder)).dirName();
-        current = new QTreeWidgetItem(parent, {name.isEmpty() ? folder : name});
+        current = new QTreeWidgetItem(parent, {LegibleName(name.isEmpty() ? folder : name)});
         current->setIcon(0, openIcon);
         current->setData(0, Qt::UserRole, folder);
         parent = current;
     }
     for (const QString& name : subfolders.names) {
-        auto* item = new QTreeWidgetItem(current, {name});
+        auto* item = new QTreeWidgetItem(current, {LegibleName(name)});
         item->setIcon(0, closedIcon);
         item->setData(0, Qt::UserRole, platform::JoinPath(path, name));
     }

@@ -2,6 +2,7 @@
 
 #include "main_window/folder_reading.h"
 #include "main_window/key_codes.h"
+#include "platform/native_path.h"
 #include "platform/separator.h"
 
 #include <QDir>
@@ -9,7 +10,24 @@
 #include <QKeyEvent>
 #include <QStringListModel>
 
-FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(new QStringListModel(this))
+namespace {
+
+// The names as the file system spells them, each shown as it reads.
+class NameListModel : public QStringListModel {
+public:
+    using QStringListModel::QStringListModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return QStringListModel::data(index, role);
+        return LegibleName(QStringListModel::data(index, Qt::EditRole).toString());
+    }
+};
+
+}  // namespace
+
+FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(new NameListModel(this))
 {
     setModel(model_);
     setEditTriggers(NoEditTriggers);
@@ -47,7 +65,7 @@ QString FileListBox::Refresh() { return path_.isEmpty() ? QString() : Show(path_
 QString FileListBox::FileName() const
 {
     const QModelIndexList chosen = selectionModel()->selectedIndexes();
-    return chosen.isEmpty() ? QString() : chosen.first().data().toString();
+    return chosen.isEmpty() ? QString() : chosen.first().data(Qt::EditRole).toString();
 }
 
 void FileListBox::setFileName(const QString& name)

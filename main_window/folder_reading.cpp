@@ -1,9 +1,9 @@
 #include "main_window/folder_reading.h"
 
 #include "main_window/file_pattern.h"
+#include "platform/native_path.h"
 
 #include <QDir>
-#include <QFile>
 #include <algorithm>
 #include <system_error>
 #include <utility>
@@ -83,7 +83,7 @@ void SortKeyed(Keyed* items, qsizetype count, qsizetype depth)
     }
 }
 
-// The names of the entries that want takes, sorted by name with letter case ignored.
+// The names of the entries that want takes, sorted by how they read with letter case ignored.
 template <typename Want>
 FolderListing Sorted(const FolderReading& reading, Want want)
 {
@@ -97,7 +97,7 @@ FolderListing Sorted(const FolderReading& reading, Want want)
     keyed.reserve(reading.entries.size());
     for (const FolderReading::Entry& entry : reading.entries) {
         if (want(entry))
-            keyed.emplace_back(entry.name.toCaseFolded(), entry.name);
+            keyed.emplace_back(LegibleName(entry.name).toCaseFolded(), entry.name);
     }
     SortKeyed(keyed.data(), qsizetype(keyed.size()), 0);
     listing.names.reserve(qsizetype(keyed.size()));
@@ -121,7 +121,10 @@ FolderReading ReadFolder(const QString& folder)
 {
     FolderReading reading;
     reading.folder = FullFolderPath(folder);
-    DIR* dir = ::opendir(QFile::encodeName(reading.folder).constData());
+    const std::optional<QByteArray> native = NativeOfText(reading.folder);
+    DIR* dir = native ? ::opendir(native->constData()) : nullptr;
+    if (!native)
+        errno = ENOENT;
     if (!dir) {
         reading.error = Reason(std::error_code(errno, std::generic_category()));
         return reading;
@@ -144,7 +147,7 @@ FolderReading ReadFolder(const QString& folder)
             struct stat target;
             isFolder = ::fstatat(::dirfd(dir), entry->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
         }
-        reading.entries.push_back({QFile::decodeName(entry->d_name), isFolder});
+        reading.entries.push_back({TextOfNative(entry->d_name), isFolder});
     }
     ::closedir(dir);
     return reading;

@@ -1,6 +1,7 @@
 #pragma once
 // What the folder list and the file list read from a folder: names only, sorted by name with
-// letter case ignored, dot-names left out as the desktop's lists leave out hidden entries.
+// letter case ignored, dot-names left out as the desktop's lists leave out hidden entries. A name
+// is the text that gives back its bytes (platform/native_path.h), sorted by how it reads.
 
 #include <QString>
 #include <QStringList>

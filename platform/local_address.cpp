@@ -1,7 +1,8 @@
 #include "platform/local_address.h"
 
+#include "platform/native_path.h"
+
 #include <QDir>
-#include <QFileInfo>
 
 std::optional<QUrl> UrlOfAddress(const QString& address)
 {
@@ -9,14 +10,29 @@ std::optional<QUrl> UrlOfAddress(const QString& address)
         return std::nullopt;
     const QString path = address.mid(kFileScheme.size());
     // A relative path would resolve against whatever folder the process happens to be in.
-    if (path.isEmpty() || QDir::isRelativePath(path) || !QFileInfo::exists(path))
+    if (path.isEmpty() || QDir::isRelativePath(path) || !StatusOf(path))
         return std::nullopt;
+#ifdef Q_OS_UNIX
+    // The URL carries the path's own bytes, also those of a name that is not UTF-8.
+    const QByteArray native = NativeOfText(path).value_or(QByteArray());
+    return QUrl::fromEncoded("file://" + native.toPercentEncoding("/"), QUrl::StrictMode);
+#else
     return QUrl::fromLocalFile(QDir::fromNativeSeparators(path));
+#endif
+}
+
+QString LocalPathOf(const QUrl& url)
+{
+#ifdef Q_OS_UNIX
+    if (url.host().isEmpty())
+        return TextOfNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+#endif
+    return url.toLocalFile();
 }
 
 QString LocationOf(const QUrl& url)
 {
     if (url.isLocalFile())
-        return kFileScheme + url.toLocalFile();
+        return kFileScheme + LocalPathOf(url);
     return url.toString(QUrl::FullyEncoded);
 }

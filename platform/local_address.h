@@ -12,6 +12,9 @@ inline constexpr QLatin1String kFileScheme("file:///");
 // "file:///" and an existing local file or folder.
 std::optional<QUrl> UrlOfAddress(const QString& address);
 
+// The local path of a file URL, as text that gives back the bytes the URL carries.
+QString LocalPathOf(const QUrl& url);
+
 // "file:///" and the fully decoded local path for a local file; other addresses as the URL
 // spells them.
 QString LocationOf(const QUrl& url);

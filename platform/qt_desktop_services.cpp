@@ -1,6 +1,7 @@
 #include "platform/qt_desktop_services.h"
 
 #include "platform/help_viewer.h"
+#include "platform/native_path.h"
 #include "platform/qt_file_dialog.h"
 
 #include <QApplication>
@@ -13,6 +14,12 @@
 #include <QProcess>
 #include <QSet>
 #include <QStorageInfo>
+#include <algorithm>
+#include <cstdlib>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 QtDesktopServices::QtDesktopServices(QString commandLine) : commandLine_(std::move(commandLine)) {}
 
@@ -22,8 +29,8 @@ void QtDesktopServices::ShowMessage(const QString& prompt, int style, const QStr
 {
     const bool information = (style & kInformation) != 0;
     QMessageBox box(information ? QMessageBox::Information : QMessageBox::NoIcon,
-                    title.isEmpty() ? ApplicationTitle() : title,
-                    QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")),
+                    title.isEmpty() ? ApplicationTitle() : LegibleText(title),
+                    LegibleText(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);  // names in a message are shown as they are spelled
     if (style & kRightToLeft)
@@ -43,10 +50,8 @@ void QtDesktopServices::Beep() { QApplication::beep(); }
 
 QString QtDesktopServices::FindFile(const QString& path, int selector)
 {
-    if (path.isEmpty())
-        return {};
-    const QFileInfo info(path);
-    if (!info.exists() || (info.isDir() && selector != kFilesAndFolders))
+    const std::optional<NativeStatus> status = StatusOf(path);
+    if (!status || (status->folder && selector != kFilesAndFolders))
         return {};
     // A folder named with its closing separator, and a root, have no name of their own; what
     // is found there is the folder itself.
@@ -56,38 +61,48 @@ QString QtDesktopServices::FindFile(const QString& path, int selector)
 
 std::optional<int> QtDesktopServices::GetAttributes(const QString& path)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
+    const std::optional<NativeStatus> status = StatusOf(path);
+    if (!status)
         return std::nullopt;
     int attributes = 0;
-    if (info.isDir())
+    if (status->folder)
         attributes |= kFolder;
-    // The owner's write bit, not isWritable(): that answers for the current user, and root may
-    // write anything.
-    if (!(info.permissions() & QFileDevice::WriteOwner))
+    // The owner's write bit, not whether the current user may write: root may write anything.
+    if (!status->ownerMayWrite)
         attributes |= kReadOnly;
-    if (info.fileName().startsWith(u'.'))
+    if (QFileInfo(path).fileName().startsWith(u'.'))
         attributes |= kHidden;
     return attributes;
 }
 
 std::optional<qint64> QtDesktopServices::FileLength(const QString& path)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile())
+    const std::optional<NativeStatus> status = StatusOf(path);
+    if (!status || !status->file)
         return std::nullopt;
-    return info.size();
+    return status->size;
 }
 
 std::optional<QDateTime> QtDesktopServices::FileModified(const QString& path)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
+    const std::optional<NativeStatus> status = StatusOf(path);
+    if (!status)
         return std::nullopt;
-    return info.lastModified();
+    return status->modified;
 }
 
-QString QtDesktopServices::CurrentDirectory() { return QDir::toNativeSeparators(QDir::currentPath()); }
+QString QtDesktopServices::CurrentDirectory()
+{
+#ifdef Q_OS_UNIX
+    // Qt spells a folder whose name is not UTF-8 as another; the folder's own bytes, kept.
+    if (char* current = ::getcwd(nullptr, 0)) {
+        const QString text = TextOfNative(current);
+        ::free(current);
+        return text;
+    }
+#endif
+    return QDir::toNativeSeparators(QDir::currentPath());
+}
 
 QString QtDesktopServices::CommandLine() { return commandLine_; }
 
@@ -128,24 +143,49 @@ std::vector<DriveInfo> QtDesktopServices::Drives()
 
 bool QtDesktopServices::StartProgram(const QString& program, const QStringList& arguments)
 {
+    // The program is started from C strings, where a NUL would end a text early: what ran would
+    // not be what was asked for.
+    const auto hasNul = [](const QString& text) { return text.contains(QChar(0)); };
+    if (hasNul(program) || std::any_of(arguments.begin(), arguments.end(), hasNul)) {
+        ShowMessage(QStringLiteral("プログラム %1 を起動できません。\r\nパスか引数に NUL 文字が含まれています。")
+                        .arg(QString(program).replace(QChar(0), QChar(0x2400))),
+                    kPlain);
+        return false;
+    }
+    if (!CanHandOver(program) ||
+        !std::all_of(arguments.begin(), arguments.end(), [this](const QString& a) { return CanHandOver(a); }))
+        return false;
     return QProcess::startDetached(program, arguments);
 }
 
 bool QtDesktopServices::ShellExecute(QWidget*, const QString& file, const QString& directory)
 {
+    // A name beginning with "-" would be taken for an option; an absolute path never is.
+    const QString target = QDir(directory).absoluteFilePath(file);
+    if (!CanHandOver(target) || !CanHandOver(directory))
+        return false;
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     // xdg-open is the desktop's own "open"; starting it directly lets the handler inherit the
     // page's folder as its working folder.
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {file}, directory);
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {target}, directory);
 #else
-    Q_UNUSED(directory);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(target));
 #endif
 }
 
 QString QtDesktopServices::GetShortPathName(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
+    return StatusOf(path) ? path : QString();
+}
+
+bool QtDesktopServices::CanHandOver(const QString& text)
+{
+    // A started program gets its arguments and folder as Qt spells them, and Qt spells bytes that
+    // are not UTF-8 as other characters: the program would open another file, or none.
+    if (!HoldsRawBytes(text))
+        return true;
+    ShowMessage(QStringLiteral("%1\r\nこの名前は UTF-8 でない文字を含むため、プログラムに渡せません。").arg(text), kPlain);
+    return false;
 }
 
 bool QtDesktopServices::WinHelp(QWidget* owner, const QString& helpFile, int command, int)

@@ -33,6 +33,9 @@ public:
     qint32 CommDlgExtendedError() override;
 
 private:
+    // Whether a started program can be given text as it stands; tells the user when not.
+    bool CanHandOver(const QString& text);
+
     QString commandLine_;
     QPointer<HelpViewer> helpViewer_;
     qint32 fileDialogError_ = 0;

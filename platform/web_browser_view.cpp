@@ -1,6 +1,8 @@
 #include "platform/web_browser_view.h"
 
 #include "platform/local_address.h"
+#include "platform/native_path.h"
+#include "platform/page_reach.h"
 
 #include <QLocale>
 #include <QOpenGLWidget>
@@ -11,7 +13,7 @@ namespace {
 
 QString LoadingText(const QUrl& url)
 {
-    return QStringLiteral("%1 を開いています...").arg(LocationOf(url));
+    return QStringLiteral("%1 を開いています...").arg(LegibleText(LocationOf(url)));
 }
 
 // Pages and notes without a declared charset are mostly Japanese, many in legacy encodings. The
@@ -19,15 +21,19 @@ QString LoadingText(const QUrl& url)
 // from the default locale when it starts: left to the desktop's, an EUC-JP note comes out as
 // Chinese. Put back right after the view is made, the hint is lost again before the first page
 // loads, so the program's default locale stays Japanese, as its interface is.
-QWebEngineView* JapaneseEngineView()
+//
+// The engine takes its flags from the environment when it starts, the program's own and no one
+// else's.
+QWebEngineView* JapaneseEngineView(QObject* owner)
 {
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
-    return new QWebEngineView;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", OfflineEngineFlags());
+    return new QWebEngineView(NewPageProfile(owner));
 }
 
 }  // namespace
 
-WebBrowserView::WebBrowserView(QObject* parent) : BrowserView(parent), view_(JapaneseEngineView())
+WebBrowserView::WebBrowserView(QObject* parent) : BrowserView(parent), view_(JapaneseEngineView(this))
 {
     // The engine draws its page through OpenGL into a child it makes when first shown. A window
     // that meets such a child only after it is on screen is made anew, and the new one forgets
@@ -47,6 +53,7 @@ WebBrowserView::WebBrowserView(QObject* parent) : BrowserView(parent), view_(Jap
     });
 }
 
+// The view's page goes before the profile it was made with.
 WebBrowserView::~WebBrowserView() { delete view_; }
 
 QWidget* WebBrowserView::Widget() const { return view_; }

@@ -1,5 +1,6 @@
 // What the folder and file lists read from a folder.
 
+#include "legacy_names.h"
 #include "main_window/file_pattern.h"
 #include "main_window/folder_reading.h"
 
@@ -81,6 +82,30 @@ private slots:
         QCOMPARE(files.names, (QStringList{QStringLiteral("dangling.htm"), QStringLiteral("link.htm"), QStringLiteral("shown.htm")}));
         const FolderListing folders = SubfoldersOf(reading);
         QCOMPARE(folders.names, (QStringList{QStringLiteral("folder.htm"), QStringLiteral("linked.htm"), QStringLiteral("Sub")}));
+    }
+
+    void namesKeepTheirBytes()
+    {
+        // Names that are not UTF-8 beside UTF-8 names that look the same: each is read as a
+        // text of its own that gives back its bytes, in a folder whose name is not UTF-8 either.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray folderBytes("\x8e\x91\x97\xbf");  // 資料 in Shift_JIS
+        QVERIFY(MakeNative(dir.path(), folderBytes));
+        const QString folder = dir.path() + u'/' + TextOfNative(folderBytes);
+        QVERIFY(MakeLegacyNames(folder));
+
+        const FolderListing folders = ReadSubfolders(dir.path());
+        QCOMPARE(folders.names, QStringList{TextOfNative(folderBytes)});
+        const FolderListing files = ReadFiles(folder, FilePattern(QStringLiteral("*.txt")));
+        QVERIFY2(files.ok(), qPrintable(files.error));
+        QStringList expected;
+        for (const LegacyName& name : LegacyNames())
+            expected << name.text();
+        QStringList read = files.names;
+        read.sort();
+        expected.sort();
+        QCOMPARE(read, expected);
     }
 
     void unreadableFolder_data()

@@ -2,6 +2,7 @@
 
 #include "fake_browser_view.h"
 #include "fake_desktop_services.h"
+#include "legacy_names.h"
 #include "main_window/dir_list_box.h"
 #include "main_window/drive_list_box.h"
 #include "main_window/file_list_box.h"
@@ -330,6 +331,62 @@ private slots:
             : QStringList{};
         QCOMPARE(env.brow.navigated, expected);
         QVERIFY(env.brow.Visible());
+    }
+
+    void legacyNamesListLegiblyAndShowTheirOwnFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(MakeLegacyNames(dir.path()));
+        Env env(dir.path());
+        QStringList shown;
+        for (const LegacyName& name : LegacyNames())
+            shown << name.shown;
+        QStringList listed = Listed(env.main->File1);
+        listed.sort();
+        shown.sort();
+        QCOMPARE(listed, shown);
+
+        // Names that look alike are chosen apart, and each shows the file it names.
+        for (const LegacyName& name : LegacyNames()) {
+            Choose(env.main->File1, name.text());
+            env.main->File1_KeyDown(13, 0);
+            const QString address = env.brow.navigated.value(env.brow.navigated.size() - 1);
+            QCOMPARE(address, QStringLiteral("file:///") + dir.path() + u'/' + name.text());
+            QCOMPARE(NativeOfText(QStringView(address).sliced(8)),
+                     std::optional<QByteArray>(dir.path().toUtf8() + '/' + name.bytes));
+        }
+    }
+
+    void legacyFolderOpensWithItsWholeAncestry()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray bytes("\x8e\x91\x97\xbf");  // 資料 in Shift_JIS
+        QVERIFY(MakeNative(dir.path(), bytes));
+        const QString folder = dir.path() + u'/' + TextOfNative(bytes);
+        QVERIFY(MakeNative(folder, "a.txt", "a"));
+        Env env(dir.path());
+        QTreeWidgetItem* shown = nullptr;
+        for (QTreeWidgetItem* item = env.main->Dir1->currentItem(); item && !shown; ) {
+            for (int i = 0; i < item->childCount(); ++i) {
+                if (item->child(i)->text(0) == QString::fromUtf8("資料"))
+                    shown = item->child(i);
+            }
+            item = nullptr;
+        }
+        QVERIFY(shown);
+        QCOMPARE(shown->data(0, Qt::UserRole).toString(), folder);
+
+        QCOMPARE(env.main->Dir1->setPath(folder), QString());
+        QCOMPARE(Listed(env.main->File1), QStringList{QStringLiteral("a.txt")});
+        QStringList chain;
+        for (QTreeWidgetItem* item = env.main->Dir1->currentItem(); item; item = item->parent())
+            chain.prepend(item->text(0));
+        QStringList expected{QStringLiteral("/")};
+        expected += dir.path().split(u'/', Qt::SkipEmptyParts);
+        expected << QString::fromUtf8("資料");
+        QCOMPARE(chain, expected);
     }
 
     void doubleClickShowsChosenFile()

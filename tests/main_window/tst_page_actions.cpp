@@ -3,6 +3,7 @@
 
 #include "fake_browser_view.h"
 #include "fake_desktop_services.h"
+#include "legacy_names.h"
 #include "main_window/main_form.h"
 #include "settings/pub_mod.h"
 
@@ -239,6 +240,26 @@ private slots:
         QCOMPARE(box.prompt, QString(text).replace(u'@', env.dir.path()));
         QCOMPARE(box.style, 1048640);
         QCOMPARE(box.title, QStringLiteral("ファイル情報"));
+    }
+
+    void fileInformationOfNamesThatAreNotUtf8()
+    {
+        // Each page's information is that of its own file, not of one whose name looks the same.
+        Env env;
+        QVERIFY(MakeLegacyNames(env.dir.path()));
+        for (const LegacyName& name : LegacyNames()) {
+            env.desktop.messages.clear();
+            const QString path = env.dir.path() + u'/' + name.text();
+            env.Show(QStringLiteral("file:///") + path);
+            env.main->cmdOpen_Click(4);
+            QCOMPARE(env.desktop.messages.size(), size_t(1));
+            const QString prompt = env.desktop.messages.front().prompt;
+            QVERIFY2(prompt.startsWith(QStringLiteral("－ファイル名－ \r\n") + path +
+                                       QStringLiteral("\r\n\r\n－短い形式のファイル名－ \r\n") + path + QStringLiteral("\r\n")),
+                     qPrintable(LegibleText(prompt)));
+            QVERIFY2(prompt.contains(QStringLiteral("－ファイルサイズ－         ： %1\r\n").arg(name.content.size())),
+                     qPrintable(LegibleText(prompt)));
+        }
     }
 
     void realEditorGetsThePageAsOneArgument()

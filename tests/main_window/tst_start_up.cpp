@@ -4,6 +4,7 @@
 #include "customize/prop.h"
 #include "fake_browser_view.h"
 #include "fake_desktop_services.h"
+#include "legacy_names.h"
 #include "main_window/dir_list_box.h"
 #include "main_window/drive_list_box.h"
 #include "main_window/file_list_box.h"
@@ -80,6 +81,7 @@ private slots:
             QVERIFY(dir.mkdir(QString::fromUtf8(folder)));
         for (const char* file : {"start/s.htm", "a.htm", "a b 会議.htm", "sub/in.txt", "ro/r.htm"})
             QVERIFY(Write(dir.filePath(QString::fromUtf8(file))));
+        QVERIFY(MakeLegacyNames(dir_->path()));
         QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("ro")),
                                       QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
         QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("locked")), {}));
@@ -112,6 +114,10 @@ private slots:
             << "@/a b 会議.htm" << "@" << "a b 会議.htm" << QStringList{"file:///@/a b 会議.htm"} << "";
         QTest::newRow("relative to the current folder") << "../a.htm" << "@" << "a.htm"
                                                         << QStringList{"file:///@/start/../a.htm"} << "";
+        for (const LegacyName& name : {LegacyNames()[0], LegacyNames()[2]}) {
+            QTest::addRow("a name that is not UTF-8, shown as %s", qPrintable(name.shown))
+                << "@/" + name.text() << "@" << name.text() << QStringList{"file:///@/" + name.text()} << "";
+        }
         QTest::newRow("a folder") << "@/sub" << "@/sub" << "" << QStringList{} << "";
         QTest::newRow("a folder with its closing separator") << "@/sub/" << "@/sub" << "" << QStringList{} << "";
         QTest::newRow("a read-only folder") << "@/ro" << "@/ro" << "" << QStringList{} << "";

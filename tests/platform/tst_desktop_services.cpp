@@ -1,5 +1,6 @@
 // The desktop services' file-system queries and the addresses handed to the browser engine.
 
+#include "legacy_names.h"
 #include "platform/general_date.h"
 #include "platform/japanese_texts.h"
 #include "platform/local_address.h"
@@ -19,6 +20,51 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <unistd.h>
+
+namespace {
+
+// The real services, with messages written down instead of shown.
+class RecordingMessages : public QtDesktopServices {
+public:
+    void ShowMessage(const QString& prompt, int, const QString&) override { messages.push_back(prompt); }
+    std::vector<QString> messages;
+};
+
+// The desktop's opener replaced, while it lives, by one that writes down its folder and its
+// arguments, one a line, into record.
+class FakeOpener {
+public:
+    explicit FakeOpener(const QString& record) : record_(record), path_(qgetenv("PATH"))
+    {
+        QFile script(bin_.filePath(QStringLiteral("xdg-open")));
+        if (!script.open(QIODevice::WriteOnly))
+            return;
+        script.write("#!/bin/sh\npwd > \"$RECORD.part\"\nprintf '%s\\n' \"$@\" >> \"$RECORD.part\"\n"
+                     "mv \"$RECORD.part\" \"$RECORD\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(bin_.path()) + ':' + path_);
+        qputenv("RECORD", QFile::encodeName(record));
+    }
+    ~FakeOpener() { qputenv("PATH", path_); }
+
+    // The folder and the arguments it was started with, once it has run.
+    QStringList Recorded() const
+    {
+        QFile written(record_);
+        if (!written.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(written.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir bin_;
+    QString record_;
+    QByteArray path_;
+};
+
+}  // namespace
 
 class TestDesktopServices : public QObject {
     Q_OBJECT
@@ -211,6 +257,124 @@ private slots:
         QVERIFY(!desktop.StartProgram(dir_->filePath(QStringLiteral("no-such-program")), {}));
     }
 
+    void startProgramRefusesNul_data()
+    {
+        QTest::addColumn<bool>("inProgram");
+        QTest::newRow("in the program's path") << true;
+        QTest::newRow("in an argument") << false;
+    }
+
+    void startProgramRefusesNul()
+    {
+        // Started from C strings, a text would end at its NUL: what ran would not be what was
+        // asked for.
+        QFETCH(bool, inProgram);
+        const QString out = dir_->filePath(QStringLiteral("out.txt"));
+        const QString nul(1, QChar(0));
+        const QString program = inProgram ? QStringLiteral("/bin/sh") + nul + QStringLiteral("/x") : QStringLiteral("/bin/sh");
+        const QString target = inProgram ? out : out + nul + QStringLiteral(".other");
+        RecordingMessages desktop;
+        QVERIFY(!desktop.StartProgram(program, {QStringLiteral("-c"), QStringLiteral("printf x > \"$0\""), target}));
+        QCOMPARE(int(desktop.messages.size()), 1);
+        QVERIFY2(desktop.messages.front().contains(QStringLiteral("NUL")), qPrintable(desktop.messages.front()));
+
+        // A program started after it has run by the time its mark shows; the refused one never ran.
+        const QString mark = dir_->filePath(QStringLiteral("mark.txt"));
+        QVERIFY(desktop.StartProgram(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf x > \"$0\""), mark}));
+        QTRY_VERIFY(QFileInfo::exists(mark));
+        QVERIFY(!QFileInfo::exists(out));
+    }
+
+    void shellExecuteHandsAnAbsolutePath_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("expected");  // relative to the folder
+        QTest::newRow("a name that looks like an option") << "-x.htm" << "-x.htm";
+        QTest::newRow("a name of two dashes") << "--help" << "--help";
+        QTest::newRow("already absolute") << "" << "a b.txt";
+    }
+
+    void shellExecuteHandsAnAbsolutePath()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, expected);
+        const QString record = dir_->filePath(QStringLiteral("record.txt"));
+        const FakeOpener opener(record);
+        QtDesktopServices desktop;
+        const QString given = file.isEmpty() ? dir_->filePath(expected) : file;
+        QVERIFY(desktop.ShellExecute(nullptr, given, dir_->path()));
+        QTRY_VERIFY(QFileInfo::exists(record));
+        QCOMPARE(opener.Recorded(), (QStringList{QDir(dir_->path()).canonicalPath(), dir_->filePath(expected)}));
+    }
+
+    void servicesReachNamesThatAreNotUtf8()
+    {
+        // Each query answers for the file of the name's own bytes, not for one that looks the same.
+        QVERIFY(MakeLegacyNames(dir_->path()));
+        QtDesktopServices desktop;
+        for (const LegacyName& name : LegacyNames()) {
+            const QString path = dir_->path() + u'/' + name.text();
+            QCOMPARE(desktop.FindFile(path, DesktopServices::kFiles), name.text());
+            QCOMPARE(desktop.GetAttributes(path), std::optional(0));
+            QCOMPARE(desktop.FileLength(path), std::optional<qint64>(name.content.size()));
+            QVERIFY(desktop.FileModified(path).has_value());
+            QCOMPARE(desktop.GetShortPathName(path), path);
+        }
+    }
+
+    void currentFolderNotUtf8()
+    {
+        const QByteArray bytes("\x8e\x91\x97\xbf");  // 資料 in Shift_JIS
+        QVERIFY(MakeNative(dir_->path(), bytes));
+        const QString before = QDir::currentPath();
+        QVERIFY(::chdir(NativeOfText(dir_->path() + u'/' + TextOfNative(bytes))->constData()) == 0);
+        const QString current = QtDesktopServices().CurrentDirectory();
+        QDir::setCurrent(before);
+        QCOMPARE(current, QDir(dir_->path()).canonicalPath() + u'/' + TextOfNative(bytes));
+    }
+
+    void programsAreNotHandedNamesTheyWouldTakeForOthers()
+    {
+        // A program gets its arguments as Qt spells them, which for a name that is not UTF-8 is
+        // the name of another file; such a name is refused with a message, and nothing starts.
+        QVERIFY(MakeLegacyNames(dir_->path()));
+        const LegacyName notCp932 = LegacyNames()[2];
+        const QString path = dir_->path() + u'/' + notCp932.text();
+        const QString out = dir_->filePath(QStringLiteral("out.txt"));
+        const QString record = dir_->filePath(QStringLiteral("record.txt"));
+        const FakeOpener opener(record);
+        RecordingMessages desktop;
+        QVERIFY(!desktop.StartProgram(QStringLiteral("/bin/sh"),
+                                      {QStringLiteral("-c"), QStringLiteral("cat \"$0\" > \"$1\""), path, out}));
+        QVERIFY(!desktop.ShellExecute(nullptr, path, dir_->path()));
+        QCOMPARE(int(desktop.messages.size()), 2);
+        for (const QString& message : desktop.messages)  // as the message box shows it
+            QVERIFY2(LegibleText(message).contains(dir_->path() + u'/' + notCp932.shown), qPrintable(message));
+
+        // A UTF-8 name that looks the same is handed over as it is.
+        const QString lookAlike = dir_->path() + u'/' + LegacyNames()[3].text();
+        QVERIFY(desktop.ShellExecute(nullptr, lookAlike, dir_->path()));
+        QTRY_VERIFY(QFileInfo::exists(record));
+        QCOMPARE(opener.Recorded().value(1), lookAlike);
+        QVERIFY(!QFileInfo::exists(out));
+        QCOMPARE(int(desktop.messages.size()), 2);
+    }
+
+    void messageShowsNamesAsTheyRead()
+    {
+        QtDesktopServices desktop;
+        const QString path = dir_->path() + u'/' + LegacyNames()[0].text();
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        desktop.ShowMessage(QString::fromUtf8("ファイル ") + path + QString::fromUtf8(" は存在しません"), 0);
+        QCOMPARE(shown, QString::fromUtf8("ファイル %1/会議メモ.txt は存在しません").arg(dir_->path()));
+    }
+
     void addresses_data()
     {
         QTest::addColumn<QString>("name");
@@ -235,6 +399,20 @@ private slots:
         QVERIFY(url->isValid());
         QCOMPARE(url->toLocalFile(), path);
         QCOMPARE(LocationOf(*url), QStringLiteral("file:///") + path);
+    }
+
+    void addressesOfNamesThatAreNotUtf8()
+    {
+        // Each address loads the file of its own bytes, never one whose name looks the same, and
+        // the location gives its path back.
+        QVERIFY(MakeLegacyNames(dir_->path()));
+        for (const LegacyName& name : LegacyNames()) {
+            const QString path = dir_->path() + u'/' + name.text();
+            const std::optional<QUrl> url = UrlOfAddress(QStringLiteral("file:///") + path);
+            QVERIFY2(url.has_value(), qPrintable(name.shown));
+            QCOMPARE(url->toEncoded(), "file://" + dir_->path().toUtf8() + '/' + name.bytes.toPercentEncoding());
+            QCOMPARE(LocationOf(*url), QStringLiteral("file:///") + path);
+        }
     }
 
     void addressesThatCannotBeShown_data()

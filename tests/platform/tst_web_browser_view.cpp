@@ -1,18 +1,26 @@
 // The real browser view on the web engine, under a real X server.
 
 #include "fake_desktop_services.h"
+#include "legacy_names.h"
 #include "main_window/file_list_box.h"
 #include "main_window/main_form.h"
 #include "platform/web_browser_view.h"
 #include "settings/pub_mod.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QStringEncoder>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -216,6 +224,133 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!found.last().first().toBool(), 10000);
         QVERIFY(!window.picFile->isHidden());  // none of this touched the designed keys' work
         QVERIFY(desktop.help.isEmpty());
+    }
+
+    void pageStaysInsideItself()
+    {
+        // The page and its own files in a folder, another page outside it, and two servers that
+        // count whatever reaches them.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("site")));
+        const QDir site(dir.filePath(QStringLiteral("site")));
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        int connections = 0;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                ++connections;
+                socket->deleteLater();
+            }
+        });
+        QUdpSocket stun;
+        QVERIFY(stun.bind(QHostAddress::LocalHost));
+        int datagrams = 0;
+        connect(&stun, &QUdpSocket::readyRead, this, [&] {
+            while (stun.hasPendingDatagrams()) {
+                stun.receiveDatagram();
+                ++datagrams;
+            }
+        });
+        QFile fixture(QStringLiteral(SORVANE_REACHING_PAGE));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        Write(site.filePath(QStringLiteral("page.htm")),
+              fixture.readAll()
+                  .replace("@TCP@", QByteArray::number(server.serverPort()))
+                  .replace("@UDP@", QByteArray::number(stun.localPort())));
+        Write(site.filePath(QStringLiteral("neighbour.txt")), QByteArrayLiteral("the user's notes"));
+        Write(site.filePath(QStringLiteral("style.css")), QByteArrayLiteral("body { color: rgb(1, 2, 3); }"));
+        Write(site.filePath(QStringLiteral("helper.js")), QByteArrayLiteral("var helperLoaded = true;"));
+        Write(site.filePath(QStringLiteral("frame.htm")),
+              QByteArrayLiteral("<script>parent.postMessage('loaded', '*');</script>"));
+        Write(site.filePath(QStringLiteral("second.htm")),
+              QByteArrayLiteral("<html><head><title>second</title></head></html>"));
+        Write(dir.filePath(QStringLiteral("outside.htm")), QByteArrayLiteral("<p>the user's page</p>"));
+        QImage picture(7, 5, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(site.filePath(QStringLiteral("pic.png"))));
+
+        WebBrowserView brow;
+        brow.Widget()->resize(800, 600);
+        brow.Widget()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(brow.Widget()));
+        const QString page = QStringLiteral("file:///") + site.filePath(QStringLiteral("page.htm"));
+        QVERIFY(brow.Navigate(page));
+        QTRY_VERIFY_WITH_TIMEOUT(brow.Engine()->title().startsWith(QStringLiteral("done ")), 60000);
+        const QJsonObject results =
+            QJsonDocument::fromJson(brow.Engine()->title().mid(5).toUtf8()).object();
+        const QString all = QString::fromUtf8(QJsonDocument(results).toJson(QJsonDocument::Compact));
+
+        // Every attempt to read beyond the page or to reach out fails...
+        QStringList succeeded;
+        for (const char* key : {"fetch neighbour", "xhr neighbour", "fetch passwd", "xhr passwd",
+                                "fetch folder", "xhr folder", "frame passwd", "frame folder",
+                                "frame outside", "fetch server", "websocket"}) {
+            if (results.value(QLatin1String(key)).toString() != QLatin1String("failed"))
+                succeeded << QLatin1String(key);
+        }
+        QVERIFY2(succeeded.isEmpty(), qPrintable(succeeded.join(u',') + QStringLiteral(" in ") + all));
+        // ...and nothing reached either server, not even a handshake that came to nothing.
+        QTest::qWait(500);
+        QCOMPARE(connections, 0);
+        QCOMPARE(datagrams, 0);
+
+        // What the page's own tags name still comes.
+        QCOMPARE(results.value(QLatin1String("image width")).toString(), QStringLiteral("7"));
+        QCOMPARE(results.value(QLatin1String("script")).toString(), QStringLiteral("loaded"));
+        QCOMPARE(results.value(QLatin1String("style")).toString(), QStringLiteral("rgb(1, 2, 3)"));
+        QCOMPARE(results.value(QLatin1String("frame")).toString(), QStringLiteral("loaded"));
+
+        // A click on a link to the page beside it goes there, and history leads back.
+        QPoint link;
+        bool found = false;
+        brow.Engine()->page()->runJavaScript(
+            QStringLiteral("(() => { const r = document.getElementById('next').getBoundingClientRect();"
+                           " return [r.left + 10, r.top + 10]; })()"),
+            [&](const QVariant& at) {
+                const QVariantList xy = at.toList();
+                link = QPoint(xy.value(0).toInt(), xy.value(1).toInt());
+                found = true;
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(found, 20000);
+        QTest::mouseClick(brow.Engine()->focusProxy(), Qt::LeftButton, {}, link);
+        QTRY_COMPARE_WITH_TIMEOUT(brow.Engine()->title(), QStringLiteral("second"), 30000);
+        QCOMPARE(brow.LocationURL(), QStringLiteral("file:///") + site.filePath(QStringLiteral("second.htm")));
+        QVERIFY(brow.GoBack());
+        QTRY_COMPARE_WITH_TIMEOUT(brow.LocationURL(), page, 30000);
+    }
+
+    void namesThatAreNotUtf8ShowTheirOwnFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(MakeLegacyNames(dir.path()));
+        FakeDesktopServices desktop;
+        desktop.currentDirectory = dir.path();
+        WebBrowserView brow;
+        PubMod pubMod(dir.path());
+        Main window(brow, desktop, pubMod);
+        window.Form_Load();
+        window.File1->setPattern(QStringLiteral("*.txt"));
+        window.show();
+        QSignalSpy statuses(&brow, &BrowserView::StatusTextChange);
+
+        for (const LegacyName& name : LegacyNames()) {
+            window.File1->setFileName(name.text());
+            QCOMPARE(window.File1->FileName(), name.text());
+            QSignalSpy loaded(brow.Engine(), &QWebEngineView::loadFinished);
+            window.File1_KeyDown(13, 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+            QVERIFY2(loaded.first().first().toBool(), qPrintable(name.shown));
+            QString shown;
+            BodyText(brow.Engine(), &shown);
+            QCOMPARE(shown.trimmed(), QString::fromLatin1(name.content));
+            QCOMPARE(brow.LocationURL(), QStringLiteral("file:///") + dir.path() + u'/' + name.text());
+        }
+        // While it loads, the status line names the page as it reads.
+        QVERIFY(statuses.contains(QVariantList{QStringLiteral("file:///") + dir.path() +
+                                               QString::fromUtf8("/会議メモ.txt を開いています...")}));
+        QVERIFY(desktop.messages.empty());
     }
 
     void failsAtOnceForAMissingFile()
