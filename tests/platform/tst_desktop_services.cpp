@@ -375,32 +375,6 @@ private slots:
         QCOMPARE(shown, QString::fromUtf8("ファイル %1/会議メモ.txt は存在しません").arg(dir_->path()));
     }
 
-    void addresses_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("plain") << "a.htm";
-        QTest::newRow("blank") << "a b.htm";
-        QTest::newRow("hash") << "a#1.htm";
-        QTest::newRow("question mark") << "a?.htm";
-        QTest::newRow("percent") << "100%20.htm";
-        QTest::newRow("Japanese") << QString::fromUtf8("日本語 #メモ.htm");
-    }
-
-    void addresses()
-    {
-        // The engine loads exactly the named file, and the location gives the path back.
-        QFETCH(QString, name);
-        const QString path = dir_->filePath(name);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
-        const std::optional<QUrl> url = UrlOfAddress(QStringLiteral("file:///") + path);
-        QVERIFY(url.has_value());
-        QVERIFY(url->isValid());
-        QCOMPARE(url->toLocalFile(), path);
-        QCOMPARE(LocationOf(*url), QStringLiteral("file:///") + path);
-    }
-
     void addressesOfNamesThatAreNotUtf8()
     {
         // Each address loads the file of its own bytes, never one whose name looks the same, and

@@ -353,6 +353,37 @@ private slots:
         QVERIFY(desktop.messages.empty());
     }
 
+    void namesTheEngineMustNotReadAsAddresses_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "a.htm";
+        QTest::newRow("blank") << "a b.htm";
+        QTest::newRow("hash") << "a#1.htm";
+        QTest::newRow("question mark") << "a?.htm";
+        QTest::newRow("percent") << "100%20.htm";
+        QTest::newRow("Japanese, blank and hash") << QString::fromUtf8("日本語 #メモ.htm");
+    }
+
+    // The engine shows exactly the named file, not one an address reading of its name would
+    // give, and the location gives the path back.
+    void namesTheEngineMustNotReadAsAddresses()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Write(dir.filePath(name), QStringLiteral("<title>the named file</title>").toUtf8());
+        Write(dir.filePath(QStringLiteral("a.htm.decoy")), QByteArrayLiteral("<title>decoy</title>"));
+        Write(dir.filePath(QStringLiteral("100 .htm")), QByteArrayLiteral("<title>decoy</title>"));
+        Write(dir.filePath(QStringLiteral("a")), QByteArrayLiteral("<title>decoy</title>"));
+        WebBrowserView brow;
+        brow.Widget()->resize(400, 300);
+        brow.Widget()->show();
+        QSignalSpy titles(&brow, &BrowserView::TitleChange);
+        QVERIFY(brow.Navigate(QStringLiteral("file:///") + dir.filePath(name)));
+        QTRY_VERIFY_WITH_TIMEOUT(!titles.isEmpty() && titles.last().first().toString() == u"the named file", 30000);
+        QCOMPARE(brow.LocationURL(), QStringLiteral("file:///") + dir.filePath(name));
+    }
+
     void failsAtOnceForAMissingFile()
     {
         WebBrowserView brow;
