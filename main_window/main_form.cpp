@@ -8,6 +8,7 @@
 #include "main_window/key_codes.h"
 #include "platform/browser_view.h"
 #include "platform/desktop_services.h"
+#include "platform/native_path.h"
 #include "platform/separator.h"
 
 #include <QApplication>
@@ -237,6 +238,12 @@ void Main::File1_KeyDown(int KeyCode, int)
     const QString path = platform::JoinPath(File1->Path(), File1->FileName());
     const bool shown = Brow.Navigate(QStringLiteral("file:///") + path);
     Brow.setVisible(shown);
+    if (!shown) {
+        // The page that was shown is gone from view; neither the caption nor the status line
+        // may go on naming it.
+        setWindowTitle(DesktopServices::ApplicationTitle());
+        Label1->setText(QStringLiteral("%1 を表示できません。").arg(LegibleText(path)));
+    }
 }
 
 void Main::File1_DblClick() { File1_KeyDown(kKeyEnter, 0); }

@@ -1,5 +1,6 @@
 #include "platform/web_browser_view.h"
 
+#include "platform/japanese_page.h"
 #include "platform/local_address.h"
 #include "platform/native_path.h"
 #include "platform/page_reach.h"
@@ -11,9 +12,23 @@
 
 namespace {
 
-QString LoadingText(const QUrl& url)
+// The page as the user knows it: a local file by its path, anything else by its address.
+QString Shown(const QUrl& url) { return LegibleText(url.isLocalFile() ? LocalPathOf(url) : LocationOf(url)); }
+
+QString LoadingText(const QUrl& url, int percent)
 {
-    return QStringLiteral("%1 を開いています...").arg(LegibleText(LocationOf(url)));
+    return QStringLiteral("%1 を開いています... %2%").arg(Shown(url)).arg(percent);
+}
+
+// A page without a title of its own gets the engine's stand-in, its address's last part still
+// encoded ("x%2520y.txt"); the caption names the file instead, as the user spells it.
+QString CaptionOf(const QString& title, const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return title;
+    const QString name = LocalPathOf(url).section(u'/', -1);
+    const bool standIn = !name.isEmpty() && NativeOfText(name) == QByteArray::fromPercentEncoding(title.toUtf8());
+    return standIn ? LegibleName(name) : title;
 }
 
 // Pages and notes without a declared charset are mostly Japanese, many in legacy encodings. The
@@ -28,7 +43,10 @@ QWebEngineView* JapaneseEngineView(QObject* owner)
 {
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", OfflineEngineFlags());
-    return new QWebEngineView(NewPageProfile(owner));
+    auto* view = new QWebEngineView;
+    view->setPage(new JapanesePage(NewPageProfile(owner), view));
+    UseJapaneseMenu(view);
+    return view;
 }
 
 }  // namespace
@@ -42,14 +60,21 @@ WebBrowserView::WebBrowserView(QObject* parent) : BrowserView(parent), view_(Jap
     auto* openGlFromTheStart = new QOpenGLWidget(view_);
     openGlFromTheStart->hide();
 
-    connect(view_, &QWebEngineView::titleChanged, this, &BrowserView::TitleChange);
-    connect(view_->page(), &QWebEnginePage::linkHovered, this,
-            [this](const QString& url) { emit StatusTextChange(url); });
+    connect(view_, &QWebEngineView::titleChanged, this,
+            [this](const QString& title) { emit TitleChange(CaptionOf(title, view_->url())); });
+    connect(view_->page(), &QWebEnginePage::linkHovered, this, [this](const QString& url) {
+        emit StatusTextChange(url.isEmpty() ? QString() : Shown(QUrl(url)));
+    });
+    // A large file takes a while; the status line counts it up.
     connect(view_, &QWebEngineView::loadStarted, this,
-            [this] { emit StatusTextChange(LoadingText(view_->url())); });
+            [this] { emit StatusTextChange(LoadingText(view_->url(), 0)); });
+    connect(view_, &QWebEngineView::loadProgress, this, [this](int percent) {
+        if (percent < 100)
+            emit StatusTextChange(LoadingText(view_->url(), percent));
+    });
     connect(view_, &QWebEngineView::loadFinished, this, [this](bool ok) {
         emit StatusTextChange(ok ? QStringLiteral("完了")
-                                 : QStringLiteral("ページを表示できませんでした"));
+                                 : QStringLiteral("%1 を表示できませんでした").arg(Shown(view_->url())));
     });
 }
 

@@ -405,15 +405,22 @@ private slots:
     {
         Env env(dir_->path());
         Choose(env.main->File1, QStringLiteral("a.htm"));
+        env.main->File1_KeyDown(13, 0);
+        emit env.brow.TitleChange(QStringLiteral("a"));
+        emit env.brow.StatusTextChange(QStringLiteral("完了"));
         env.brow.failNavigate = true;
         env.main->File1_KeyDown(13, 0);
         QVERIFY(!env.brow.Visible());
+        // Neither the caption nor the status line goes on naming the page that was shown.
+        QCOMPARE(env.main->windowTitle(), QStringLiteral("Sorvane v1.1a"));
+        QCOMPARE(env.main->Label1->text(), dir_->filePath(QStringLiteral("a.htm")) + QStringLiteral(" を表示できません。"));
         env.main->cmdBrowse_Click(2);
         QVERIFY(!env.brow.Visible());
         env.brow.failNavigate = false;
         env.main->File1_KeyDown(13, 0);
         QVERIFY(env.brow.Visible());
         QVERIFY(env.desktop.messages.empty());
+        QCOMPARE(env.brow.navigated.size(), 3);
     }
 
     void joinAtDriveRoot()

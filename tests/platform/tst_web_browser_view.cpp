@@ -8,6 +8,12 @@
 #include "settings/pub_mod.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -348,8 +354,9 @@ private slots:
             QCOMPARE(brow.LocationURL(), QStringLiteral("file:///") + dir.path() + u'/' + name.text());
         }
         // While it loads, the status line names the page as it reads.
-        QVERIFY(statuses.contains(QVariantList{QStringLiteral("file:///") + dir.path() +
-                                               QString::fromUtf8("/会議メモ.txt を開いています...")}));
+        const QString loading = dir.path() + QString::fromUtf8("/会議メモ.txt を開いています... ");
+        QVERIFY(std::any_of(statuses.begin(), statuses.end(),
+                            [&](const QVariantList& status) { return status.first().toString().startsWith(loading); }));
         QVERIFY(desktop.messages.empty());
     }
 
@@ -382,6 +389,132 @@ private slots:
         QVERIFY(brow.Navigate(QStringLiteral("file:///") + dir.filePath(name)));
         QTRY_VERIFY_WITH_TIMEOUT(!titles.isEmpty() && titles.last().first().toString() == u"the named file", 30000);
         QCOMPARE(brow.LocationURL(), QStringLiteral("file:///") + dir.filePath(name));
+    }
+
+    void untitledPageCaptionNamesItsFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("note with hash, brackets and blanks") << QString::fromUtf8("会議メモ #1 (下書き).txt") << QByteArray("memo");
+        QTest::newRow("percent twenty in the name") << QStringLiteral("x%20y.txt") << QByteArray("x");
+        QTest::newRow("page without a title") << QStringLiteral("a b.htm") << QByteArray("<p>no title here</p>");
+        QTest::newRow("percent and hash") << QStringLiteral("100% #2.htm") << QByteArray("<p>x</p>");
+    }
+
+    void untitledPageCaptionNamesItsFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Write(dir.filePath(name), content);
+        WebBrowserView brow;
+        brow.Widget()->resize(400, 300);
+        brow.Widget()->show();
+        QSignalSpy titles(&brow, &BrowserView::TitleChange);
+        QSignalSpy loaded(brow.Engine(), &QWebEngineView::loadFinished);
+        QVERIFY(brow.Navigate(QStringLiteral("file:///") + dir.filePath(name)));
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+        QTRY_VERIFY(!titles.isEmpty());
+        QCOMPARE(titles.last().first().toString(), name);
+    }
+
+    void statusLineWhileLoading()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString name = QString::fromUtf8("大きな メモ.txt");
+        Write(dir.filePath(name), QByteArray(4 << 20, 'x'));
+        WebBrowserView brow;
+        brow.Widget()->resize(400, 300);
+        brow.Widget()->show();
+        QSignalSpy statuses(&brow, &BrowserView::StatusTextChange);
+        QVERIFY(brow.Navigate(QStringLiteral("file:///") + dir.filePath(name)));
+        QTRY_VERIFY_WITH_TIMEOUT(!statuses.isEmpty() && statuses.last().first().toString() == u"完了", 60000);
+        // The path as the user knows it, never "file:////", and how far it has come.
+        const QString loading = dir.filePath(name) + QStringLiteral(" を開いています... ");
+        QCOMPARE(statuses.first().first().toString(), loading + QStringLiteral("0%"));
+        for (const QVariantList& status : statuses)
+            QVERIFY2(!status.first().toString().contains(QStringLiteral("file:")), qPrintable(status.first().toString()));
+    }
+
+    void scriptBoxesAreTheProgramsOwn()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Write(dir.filePath(QStringLiteral("boxes.htm")),
+              QByteArrayLiteral("<title>boxes</title><script>"
+                                "alert('\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf <b>');"
+                                "document.title = confirm('ok?') ? 'confirmed' : 'refused';"
+                                "</script>"));
+        WebBrowserView brow;
+        brow.Widget()->resize(400, 300);
+        brow.Widget()->show();
+        QStringList seen;
+        auto* answer = new QTimer(&brow);
+        connect(answer, &QTimer::timeout, &brow, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen << box->windowTitle() + u'|' + box->text() + u'|' + QString::number(box->textFormat());
+            for (QAbstractButton* button : box->buttons())
+                seen.last() += u'|' + button->text();
+            box->button(box->buttons().size() > 1 ? QMessageBox::Cancel : QMessageBox::Ok)->click();
+        });
+        answer->start(50);
+        QVERIFY(brow.Navigate(QStringLiteral("file:///") + dir.filePath(QStringLiteral("boxes.htm"))));
+        QTRY_COMPARE_WITH_TIMEOUT(brow.Engine()->title(), QStringLiteral("refused"), 30000);
+        QCOMPARE(seen.size(), 2);
+        QVERIFY2(seen[0].startsWith(QString::fromUtf8("Sorvane v1.1a|こんにちは <b>|%1|").arg(int(Qt::PlainText))), qPrintable(seen[0]));
+        QVERIFY2(seen[1].startsWith(QStringLiteral("Sorvane v1.1a|ok?|")), qPrintable(seen[1]));
+    }
+
+    void contextMenuInJapanese()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Write(dir.filePath(QStringLiteral("menu.htm")),
+              QByteArrayLiteral("<title>menu</title><body style='margin:0'>"
+                                "<a href='second.htm' style='display:block;height:100px;font-size:40px'>next page</a>"
+                                "<p>plain text</p></body>"));
+        Write(dir.filePath(QStringLiteral("second.htm")), QByteArrayLiteral("<title>second</title>"));
+        WebBrowserView brow;
+        brow.Widget()->resize(600, 400);
+        brow.Widget()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(brow.Widget()));
+        QSignalSpy loaded(brow.Engine(), &QWebEngineView::loadFinished);
+        QVERIFY(brow.Navigate(QStringLiteral("file:///") + dir.filePath(QStringLiteral("menu.htm"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+        QWidget* page = brow.Engine()->focusProxy();
+
+        const auto menuAt = [&](QPoint at) -> QMenu* {
+            QTest::mouseClick(page, Qt::RightButton, {}, at);
+            if (!QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 10000))
+                return nullptr;
+            return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        };
+        const auto texts = [](QMenu* menu) {
+            QStringList list;
+            for (QAction* action : menu->actions())
+                list << (action->isSeparator() ? QStringLiteral("-") : action->text() + (action->isEnabled() ? "" : " (off)"));
+            return list;
+        };
+        QMenu* onText = menuAt(QPoint(300, 150));
+        QVERIFY(onText);
+        QCOMPARE(texts(onText), (QStringList{"戻る (off)", "進む (off)", "再読み込み", "-", "コピー (off)", "すべて選択"}));
+        onText->close();
+
+        QMenu* onLink = menuAt(QPoint(40, 40));
+        QVERIFY(onLink);
+        QCOMPARE(texts(onLink), (QStringList{"リンクを開く", "リンクのアドレスをコピー", "-", "戻る (off)", "進む (off)",
+                                            "再読み込み", "-", "コピー (off)", "すべて選択"}));
+        onLink->actions().at(1)->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("second.htm"))).toString());
+        onLink->close();
+        onLink = menuAt(QPoint(40, 40));
+        onLink->actions().at(0)->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(brow.Engine()->title(), QStringLiteral("second"), 30000);
+        QCOMPARE(brow.LocationURL(), QStringLiteral("file:///") + dir.filePath(QStringLiteral("second.htm")));
     }
 
     void failsAtOnceForAMissingFile()

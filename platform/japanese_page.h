@@ -1,0 +1,23 @@
+#pragma once
+// The page as the user meets it: its script's alert, confirm and prompt come up as the program's
+// own boxes, in Japanese and under the program's title, and its context menu is the program's,
+// with the actions that work here.
+
+#include <QWebEnginePage>
+
+class QWebEngineView;
+
+class JapanesePage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    JapanesePage(QWebEngineProfile* profile, QObject* parent);
+
+protected:
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                          QString* result) override;
+};
+
+// Gives view the program's context menu in place of the engine's English one.
+void UseJapaneseMenu(QWebEngineView* view);
