@@ -59,6 +59,43 @@ void BodyText(QWebEngineView* view, QString* text)
     QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
 }
 
+// The real view alone, shown as a window of its own.
+struct ShownView : WebBrowserView {
+    explicit ShownView(QSize size = {400, 300})
+    {
+        Widget()->resize(size);
+        Widget()->show();
+    }
+};
+
+// The main window on the real view, started as the program starts it: in folder, where its
+// sorvy.ini would be too, with commandLine.
+struct RealWindow {
+    explicit RealWindow(const QString& folder, const QString& commandLine = {}) : pubMod(folder)
+    {
+        desktop.currentDirectory = folder;
+        desktop.appDirectory = folder;
+        desktop.commandLine = commandLine;
+        window.Form_Load();
+    }
+    // Shown at a size where pages can be clicked, and active, as a user's window is.
+    bool ShowActive()
+    {
+        window.resize(800, 600);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        window.activateWindow();
+        return QTest::qWaitFor([this] { return window.isActiveWindow(); });
+    }
+    QString Caption(const QString& title) const { return title + QStringLiteral(" - [Sorvane v1.1a]"); }
+
+    FakeDesktopServices desktop;
+    WebBrowserView brow;
+    PubMod pubMod;
+    Main window{brow, desktop, pubMod};
+};
+
 }  // namespace
 
 class TestWebBrowserView : public QObject {
@@ -128,15 +165,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         Write(dir.filePath(QStringLiteral("p.htm")), QByteArrayLiteral("<title>p</title>"));
-        FakeDesktopServices desktop;
-        desktop.currentDirectory = dir.path();
-        desktop.appDirectory = dir.path();
-        if (withPage)
-            desktop.commandLine = dir.filePath(QStringLiteral("p.htm"));
-        WebBrowserView brow;
-        PubMod pubMod(dir.path());
-        Main window(brow, desktop, pubMod);
-        window.Form_Load();
+        RealWindow real(dir.path(), withPage ? dir.filePath(QStringLiteral("p.htm")) : QString());
+        Main& window = real.window;
         window.showMaximized();
         const WId shownAs = window.winId();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -155,21 +185,11 @@ private slots:
         QVERIFY(dir.isValid());
         Write(dir.filePath(QStringLiteral("p.htm")),
               QByteArrayLiteral("<title>p</title><body><p>Click here</p><input id=box></body>"));
-        FakeDesktopServices desktop;
-        desktop.currentDirectory = dir.path();
-        desktop.appDirectory = dir.path();
-        desktop.commandLine = dir.filePath(QStringLiteral("p.htm"));
-        WebBrowserView brow;
-        PubMod pubMod(dir.path());
-        Main window(brow, desktop, pubMod);
-        window.Form_Load();
-        window.resize(800, 600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        QTRY_VERIFY(window.isActiveWindow());
-        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QStringLiteral("p - [Sorvane v1.1a]"), 30000);
-        QWidget* page = brow.Engine()->focusProxy();
+        RealWindow real(dir.path(), dir.filePath(QStringLiteral("p.htm")));
+        Main& window = real.window;
+        QVERIFY(real.ShowActive());
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), real.Caption(QStringLiteral("p")), 30000);
+        QWidget* page = real.brow.Engine()->focusProxy();
         QVERIFY(page);
         QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(20, 20));
         QTRY_COMPARE(QApplication::focusWidget(), page);
@@ -179,7 +199,7 @@ private slots:
         QVERIFY(window.picFile->isHidden());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
         QTest::qWait(1500);
-        QCOMPARE(desktop.help.size(), 1);
+        QCOMPARE(real.desktop.help.size(), 1);
         QVERIFY(window.picFile->isHidden());
     }
 
@@ -190,19 +210,10 @@ private slots:
         QVERIFY(dir.isValid());
         Write(dir.filePath(QStringLiteral("one.htm")), QByteArrayLiteral("<title>one</title><p>first page, kiwi</p>"));
         Write(dir.filePath(QStringLiteral("two.htm")), QByteArrayLiteral("<title>two</title><p>second page, mango</p>"));
-        FakeDesktopServices desktop;
-        desktop.currentDirectory = dir.path();
-        desktop.appDirectory = dir.path();
-        desktop.commandLine = dir.filePath(QStringLiteral("one.htm"));
-        WebBrowserView brow;
-        PubMod pubMod(dir.path());
-        Main window(brow, desktop, pubMod);
-        window.Form_Load();
-        window.resize(800, 600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        QTRY_VERIFY(window.isActiveWindow());
+        RealWindow real(dir.path(), dir.filePath(QStringLiteral("one.htm")));
+        Main& window = real.window;
+        WebBrowserView& brow = real.brow;
+        QVERIFY(real.ShowActive());
         QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QStringLiteral("one - [Sorvane v1.1a]"), 30000);
         QVERIFY(brow.Navigate(QStringLiteral("file:///") + dir.filePath(QStringLiteral("two.htm"))));
         QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), QStringLiteral("two - [Sorvane v1.1a]"), 30000);
@@ -229,7 +240,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_K);
         QTRY_VERIFY_WITH_TIMEOUT(!found.last().first().toBool(), 10000);
         QVERIFY(!window.picFile->isHidden());  // none of this touched the designed keys' work
-        QVERIFY(desktop.help.isEmpty());
+        QVERIFY(real.desktop.help.isEmpty());
     }
 
     void pageStaysInsideItself()
@@ -276,9 +287,7 @@ private slots:
         picture.fill(Qt::red);
         QVERIFY(picture.save(site.filePath(QStringLiteral("pic.png"))));
 
-        WebBrowserView brow;
-        brow.Widget()->resize(800, 600);
-        brow.Widget()->show();
+        ShownView brow({800, 600});
         QVERIFY(QTest::qWaitForWindowExposed(brow.Widget()));
         const QString page = QStringLiteral("file:///") + site.filePath(QStringLiteral("page.htm"));
         QVERIFY(brow.Navigate(page));
@@ -382,9 +391,7 @@ private slots:
         Write(dir.filePath(QStringLiteral("a.htm.decoy")), QByteArrayLiteral("<title>decoy</title>"));
         Write(dir.filePath(QStringLiteral("100 .htm")), QByteArrayLiteral("<title>decoy</title>"));
         Write(dir.filePath(QStringLiteral("a")), QByteArrayLiteral("<title>decoy</title>"));
-        WebBrowserView brow;
-        brow.Widget()->resize(400, 300);
-        brow.Widget()->show();
+        ShownView brow;
         QSignalSpy titles(&brow, &BrowserView::TitleChange);
         QVERIFY(brow.Navigate(QStringLiteral("file:///") + dir.filePath(name)));
         QTRY_VERIFY_WITH_TIMEOUT(!titles.isEmpty() && titles.last().first().toString() == u"the named file", 30000);
@@ -408,9 +415,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         Write(dir.filePath(name), content);
-        WebBrowserView brow;
-        brow.Widget()->resize(400, 300);
-        brow.Widget()->show();
+        ShownView brow;
         QSignalSpy titles(&brow, &BrowserView::TitleChange);
         QSignalSpy loaded(brow.Engine(), &QWebEngineView::loadFinished);
         QVERIFY(brow.Navigate(QStringLiteral("file:///") + dir.filePath(name)));
@@ -425,9 +430,7 @@ private slots:
         QVERIFY(dir.isValid());
         const QString name = QString::fromUtf8("大きな メモ.txt");
         Write(dir.filePath(name), QByteArray(4 << 20, 'x'));
-        WebBrowserView brow;
-        brow.Widget()->resize(400, 300);
-        brow.Widget()->show();
+        ShownView brow;
         QSignalSpy statuses(&brow, &BrowserView::StatusTextChange);
         QVERIFY(brow.Navigate(QStringLiteral("file:///") + dir.filePath(name)));
         QTRY_VERIFY_WITH_TIMEOUT(!statuses.isEmpty() && statuses.last().first().toString() == u"完了", 60000);
@@ -447,9 +450,7 @@ private slots:
                                 "alert('\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf <b>');"
                                 "document.title = confirm('ok?') ? 'confirmed' : 'refused';"
                                 "</script>"));
-        WebBrowserView brow;
-        brow.Widget()->resize(400, 300);
-        brow.Widget()->show();
+        ShownView brow;
         QStringList seen;
         auto* answer = new QTimer(&brow);
         connect(answer, &QTimer::timeout, &brow, [&] {
@@ -478,9 +479,7 @@ private slots:
                                 "<a href='second.htm' style='display:block;height:100px;font-size:40px'>next page</a>"
                                 "<p>plain text</p></body>"));
         Write(dir.filePath(QStringLiteral("second.htm")), QByteArrayLiteral("<title>second</title>"));
-        WebBrowserView brow;
-        brow.Widget()->resize(600, 400);
-        brow.Widget()->show();
+        ShownView brow({600, 400});
         QVERIFY(QTest::qWaitForWindowExposed(brow.Widget()));
         QSignalSpy loaded(brow.Engine(), &QWebEngineView::loadFinished);
         QVERIFY(brow.Navigate(QStringLiteral("file:///") + dir.filePath(QStringLiteral("menu.htm"))));
@@ -563,9 +562,7 @@ private slots:
         QVERIFY(dir.isValid());
         Write(dir.filePath(name), bytes);
 
-        WebBrowserView brow;
-        brow.Widget()->resize(800, 600);
-        brow.Widget()->show();
+        ShownView brow({800, 600});
         QSignalSpy loaded(brow.Engine(), &QWebEngineView::loadFinished);
         QVERIFY(brow.Navigate(QStringLiteral("file:///") + dir.filePath(name)));
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
