@@ -1,6 +1,7 @@
 #include "main_window/dir_list_box.h"
 
 #include "main_window/folder_reading.h"
+#include "main_window/name_tip.h"
 #include "platform/native_path.h"
 #include "platform/separator.h"
 
@@ -34,6 +35,7 @@ DirListBox::DirListBox(QWidget* parent) : QTreeWidget(parent)
     setItemsExpandable(false);
     setExpandsOnDoubleClick(false);
     setIndentation(10);
+    setItemDelegate(new NameTip(this));
     // A list, not a tree: nothing here folds, so no branch marks.
     setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
 }

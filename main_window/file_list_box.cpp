@@ -2,6 +2,7 @@
 
 #include "main_window/folder_reading.h"
 #include "main_window/key_codes.h"
+#include "main_window/name_tip.h"
 #include "platform/native_path.h"
 #include "platform/separator.h"
 
@@ -32,6 +33,7 @@ FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(new NameLi
     setModel(model_);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
+    setItemDelegate(new NameTip(this));
     // Folders of tens of thousands of files: one row height for all keeps listing cheap.
     setUniformItemSizes(true);
 }

@@ -1,0 +1,132 @@
+// The file pane beyond its design, on the real window with a fake browser view: whole names in
+// tooltips.
+
+#include "fake_browser_view.h"
+#include "fake_desktop_services.h"
+#include "legacy_names.h"
+#include "main_window/dir_list_box.h"
+#include "main_window/file_list_box.h"
+#include "main_window/main_form.h"
+#include "settings/pub_mod.h"
+
+#include <QApplication>
+#include <QScopeGuard>
+#include <QDir>
+#include <QFile>
+#include <QHelpEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// A window started in folder, shown on the offscreen platform, with a profile listing htm, html
+// and txt beside the program.
+struct Env {
+    explicit Env(const QString& folder)
+    {
+        desktop.currentDirectory = folder;
+        desktop.appDirectory = appDir.path();
+        QFile profile(appDir.filePath(QStringLiteral("sorvy.ini")));
+        if (profile.open(QIODevice::WriteOnly))
+            profile.write("[Extension]\r\nNumExt=2\r\nExt0=1,htm\r\nExt1=1,html\r\nExt2=1,txt\r\n");
+        profile.close();
+        main = std::make_unique<Main>(brow, desktop, pubMod);
+        main->Form_Load();
+        main->show();
+    }
+    FakeBrowserView brow;
+    FakeDesktopServices desktop;
+    QTemporaryDir appDir;
+    PubMod pubMod{appDir.path()};
+    std::unique_ptr<Main> main;
+};
+
+// The line of a list that shows text.
+QModelIndex LineOf(const QAbstractItemView* list, const QString& text)
+{
+    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, text, 1,
+                                                       Qt::MatchExactly | Qt::MatchRecursive);
+    return found.value(0);
+}
+
+// What a tooltip's label shows of its text.
+QString TipShows(const QString& tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+}  // namespace
+
+class TestFilePane : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        for (const char* name : {"a.htm", "b.htm", "c.txt"})
+            QVERIFY(MakeNative(dir_->path(), name, "x"));
+        QVERIFY(MakeNative(dir_->path(), "sub"));
+    }
+
+    void cutNamesShowWholeInTooltip_data()
+    {
+        QTest::addColumn<bool>("folder");  // a line of the folder list, or else of the file list
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("tipped");
+
+        const QByteArray longName = "the minutes of every meeting held in the year, with all annexes";
+        const QByteArray memo("\x89\xef\x8b\x63\x83\x81\x83\x82");  // 会議メモ in Shift_JIS
+        QTest::newRow("short file name") << false << QByteArray("b.htm") << "b.htm" << false;
+        QTest::newRow("long file name") << false << longName + ".htm" << QString(longName + ".htm") << true;
+        QTest::newRow("long file name spelled like markup, with two blanks")
+            << false << QByteArray("z<i>  &amp; ") + longName + ".txt"
+            << QString("z<i>  &amp; " + longName + ".txt") << true;
+        QTest::newRow("long Shift_JIS file name")
+            << false << memo.repeated(12) + ".txt" << QString::fromUtf8("会議メモ").repeated(12) + ".txt" << true;
+        QTest::newRow("short folder name") << true << QByteArray("sub") << "sub" << false;
+        QTest::newRow("long folder name") << true << longName << QString(longName) << true;
+    }
+
+    void cutNamesShowWholeInTooltip()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QFETCH(bool, tipped);
+        const QByteArray path = NativeOfText(dir_->path()).value_or(QByteArray()) + '/' + bytes;
+        if (::access(path.constData(), F_OK) != 0)
+            QVERIFY(folder ? MakeNative(dir_->path(), bytes) : MakeNative(dir_->path(), bytes, "x"));
+        // Qt cannot name a name that is not UTF-8 to remove it with the folder.
+        const auto remove = qScopeGuard([&] { ::remove(path.constData()); });
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        Env env(dir_->path());
+        QAbstractItemView* list = folder ? static_cast<QAbstractItemView*>(env.main->Dir1) : env.main->File1;
+        const QModelIndex line = LineOf(list, shown);
+        QVERIFY(line.isValid());
+        const QPoint at = list->visualRect(line).center();
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &help);
+        QCOMPARE(QToolTip::isVisible(), tipped);
+        if (tipped)
+            QCOMPARE(TipShows(QToolTip::text()), shown);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;  // a fresh folder for every test
+};
+
+QTEST_MAIN(TestFilePane)
+#include "tst_file_pane.moc"
