@@ -1,6 +1,7 @@
 #include "main_window/dir_list_box.h"
 
 #include "main_window/folder_reading.h"
+#include "main_window/key_codes.h"
 #include "main_window/name_tip.h"
 #include "platform/native_path.h"
 #include "platform/separator.h"
@@ -40,21 +41,30 @@ DirListBox::DirListBox(QWidget* parent) : QTreeWidget(parent)
     setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
 }
 
-void DirListBox::Open(QTreeWidgetItem* item)
+void DirListBox::Open(const QString& folder)
 {
-    const QString target = item->data(0, Qt::UserRole).toString();
-    if (target == path_)
+    if (folder == path_)
         return;
-    const QString reason = setPath(target);
+    const QString reason = setPath(folder);
     if (!reason.isEmpty())
-        emit ReadFailed(target, reason);
+        emit ReadFailed(folder, reason);
+}
+
+void DirListBox::OpenParent()
+{
+    if (path_.isEmpty())
+        return;
+    const QStringList chain = Ancestry(path_);
+    if (chain.size() > 1)
+        Open(chain[chain.size() - 2]);
 }
 
 // Enter and a double click open a line's folder, whatever the style says single clicks do.
 void DirListBox::keyPressEvent(QKeyEvent* event)
 {
+    emit KeyDown(KeyCodeOf(event), ShiftOf(event->modifiers()));
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
-        Open(currentItem());
+        Open(currentItem()->data(0, Qt::UserRole).toString());
         return;
     }
     QTreeWidget::keyPressEvent(event);
@@ -63,7 +73,7 @@ void DirListBox::keyPressEvent(QKeyEvent* event)
 void DirListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (QTreeWidgetItem* item = itemAt(event->position().toPoint())) {
-        Open(item);
+        Open(item->data(0, Qt::UserRole).toString());
         return;
     }
     QTreeWidget::mouseDoubleClickEvent(event);

@@ -20,18 +20,22 @@ public:
     // The reading of the folder last shown, handed over once, so that the file list that
     // follows a change need not read the folder again.
     std::shared_ptr<const FolderReading> TakeReading();
+    // Opens the folder above Path, as its line would open; at a root nothing happens.
+    void OpenParent();
 
 signals:
     void Change();
     // The user opened a folder that could not be read.
     void ReadFailed(const QString& path, const QString& reason);
+    // Key codes as the window's handlers take them (main_window/key_codes.h).
+    void KeyDown(int keyCode, int shift);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void Open(QTreeWidgetItem* item);
+    void Open(const QString& folder);
     QString Show(const QString& path);
 
     QString path_;

@@ -30,7 +30,7 @@ public:
     int ListCount() const;
 
 signals:
-    // Key codes as the window's handlers take them: 13 Enter, 112 F1, 113 F2.
+    // Key codes as the window's handlers take them (main_window/key_codes.h).
     void KeyDown(int keyCode, int shift);
     void DblClick();
 

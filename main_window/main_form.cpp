@@ -112,6 +112,8 @@ Main::Main(BrowserView& brow, DesktopServices& desktop, PubMod& pubMod, QWidget*
         ReportUnreadable(QStringLiteral("フォルダ"), path, reason);
     });
     connect(File1, &FileListBox::KeyDown, this, &Main::File1_KeyDown);
+    connect(File1, &FileListBox::KeyDown, this, &Main::Lists_KeyDown);
+    connect(Dir1, &DirListBox::KeyDown, this, &Main::Lists_KeyDown);
     connect(File1, &FileListBox::DblClick, this, &Main::File1_DblClick);
     connect(&Brow, &BrowserView::TitleChange, this, &Main::Brow_TitleChange);
     connect(&Brow, &BrowserView::StatusTextChange, this, &Main::Brow_StatusTextChange);

@@ -54,6 +54,8 @@ public slots:
     void Dir1_Change();
     void File1_KeyDown(int KeyCode, int Shift);
     void File1_DblClick();
+    // Not of the design: keys of the folder list and the file list beside Enter.
+    void Lists_KeyDown(int KeyCode, int Shift);
     void cmdBrowse_Click(int Index);
     void cmdEtc_Click(int Index);
     void cmdProp_Click();

@@ -8,9 +8,11 @@
 #include "main_window/file_list_box.h"
 #include "main_window/main_form.h"
 #include "settings/pub_mod.h"
+#include "unprivileged.h"
 
 #include <QApplication>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
@@ -122,6 +124,56 @@ private slots:
         QCOMPARE(QToolTip::isVisible(), tipped);
         if (tipped)
             QCOMPARE(TipShows(QToolTip::text()), shown);
+    }
+
+    void backspaceGoesToTheParentFolder_data()
+    {
+        QTest::addColumn<bool>("inFolderList");  // or else in the file list
+        QTest::addColumn<QString>("start");      // a folder, the root, a folder whose parent cannot be read
+        for (const bool inFolderList : {true, false}) {
+            const char* list = inFolderList ? "folder list" : "file list";
+            QTest::addRow("%s, in a folder", list) << inFolderList << "folder";
+            QTest::addRow("%s, at the root", list) << inFolderList << "root";
+            QTest::addRow("%s, parent unreadable", list) << inFolderList << "parent unreadable";
+        }
+    }
+
+    void backspaceGoesToTheParentFolder()
+    {
+        QFETCH(bool, inFolderList);
+        QFETCH(QString, start);
+        if (start == u"parent unreadable")
+            SORVANE_AS_UNPRIVILEGED();  // root reads every folder
+        const QString sub = dir_->filePath(QStringLiteral("sub"));
+        QVERIFY(MakeNative(sub, "s.htm", "x"));
+        if (start == u"parent unreadable")
+            QVERIFY(QFile::setPermissions(dir_->path(), QFile::WriteOwner | QFile::ExeOwner));
+        const auto readable = qScopeGuard([&] {
+            QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        const QString shown = start == u"root" ? QStringLiteral("/") : sub;
+        Env env(shown);
+        QCOMPARE(env.main->Dir1->Path(), shown);
+        QSignalSpy changes(env.main->Dir1, &DirListBox::Change);
+
+        QWidget* list = inFolderList ? static_cast<QWidget*>(env.main->Dir1) : env.main->File1;
+        QTest::keyClick(list, Qt::Key_Backspace);
+        const QString expected = start == u"folder" ? dir_->path() : shown;
+        QCOMPARE(env.main->Dir1->Path(), expected);
+        QCOMPARE(env.main->File1->Path(), expected);
+        QCOMPARE(changes.count(), start == u"folder" ? 1 : 0);
+        if (start == u"folder")
+            QCOMPARE(env.main->File1->ListCount(), 3);
+        if (start == u"parent unreadable") {
+            // Told as when the parent's line is opened, and the lists stay where they were.
+            QCOMPARE(env.desktop.messages.size(), size_t(1));
+            QVERIFY2(env.desktop.messages.front().prompt.contains(dir_->path()),
+                     qPrintable(env.desktop.messages.front().prompt));
+            QCOMPARE(env.main->File1->ListCount(), 1);
+        } else {
+            QVERIFY(env.desktop.messages.empty());
+        }
+        QVERIFY(env.brow.navigated.isEmpty());
     }
 
 private:
