@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyle>
 
 namespace {
@@ -99,32 +100,49 @@ void DirListBox::restorePath(const QString& path)
 
 std::shared_ptr<const FolderReading> DirListBox::TakeReading() { return std::move(reading_); }
 
-QString DirListBox::Show(const QString& path)
+QString DirListBox::Reread() { return path_.isEmpty() ? QString() : Show(path_, true); }
+
+QString DirListBox::Show(const QString& path, bool keepPlace)
 {
     auto reading = std::make_shared<const FolderReading>(ReadFolder(path));
-    const FolderListing subfolders = SubfoldersOf(*reading);
+    FolderListing subfolders = SubfoldersOf(*reading);
     if (!subfolders.ok())
         return subfolders.error;
     reading_ = std::move(reading);
+    if (keepPlace && subfolders.names == subfolders_)
+        return {};
+    const QString chosen = keepPlace && currentItem() ? currentItem()->data(0, Qt::UserRole).toString() : path;
+    const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    subfolders_ = std::move(subfolders.names);
 
     clear();
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     QTreeWidgetItem* parent = invisibleRootItem();
     QTreeWidgetItem* current = nullptr;
+    QTreeWidgetItem* kept = nullptr;
     for (const QString& folder : Ancestry(path)) {
         const QString name = QDir(QDir::fromNativeSeparators(folder)).dirName();
         current = new QTreeWidgetItem(parent, {LegibleName(name.isEmpty() ? folder : name)});
         current->setIcon(0, openIcon);
         current->setData(0, Qt::UserRole, folder);
+        if (folder == chosen)
+            kept = current;
         parent = current;
     }
-    for (const QString& name : subfolders.names) {
+    for (const QString& name : subfolders_) {
         auto* item = new QTreeWidgetItem(current, {LegibleName(name)});
         item->setIcon(0, closedIcon);
         item->setData(0, Qt::UserRole, platform::JoinPath(path, name));
+        if (item->data(0, Qt::UserRole).toString() == chosen)
+            kept = item;
     }
     expandAll();
-    setCurrentItem(current);
+    setCurrentItem(kept ? kept : current);
+    if (keepPlace) {
+        executeDelayedItemsLayout();
+        horizontalScrollBar()->setValue(scrolled.x());
+        verticalScrollBar()->setValue(scrolled.y());
+    }
     return {};
 }

@@ -17,6 +17,10 @@ public:
     QString setPath(const QString& path);
     // As setPath, without Change: for putting the list back after a folder could not be read.
     void restorePath(const QString& path);
+    // Reads Path again as it now is on the disk, keeping the chosen line where it is still
+    // listed and the scroll position, without Change; gives why it could not be read, and then
+    // nothing changes.
+    QString Reread();
     // The reading of the folder last shown, handed over once, so that the file list that
     // follows a change need not read the folder again.
     std::shared_ptr<const FolderReading> TakeReading();
@@ -36,8 +40,9 @@ protected:
 
 private:
     void Open(const QString& folder);
-    QString Show(const QString& path);
+    QString Show(const QString& path, bool keepPlace = false);
 
     QString path_;
+    QStringList subfolders_;  // as listed
     std::shared_ptr<const FolderReading> reading_;
 };

@@ -77,6 +77,8 @@ private:
     // Gives the file list a display pattern, and says so when its folder cannot be read.
     void GivePattern(const QString& pattern);
     void ReportUnreadable(const QString& kind, const QString& path, const QString& reason);
+    // Reads the folder the lists show again, keeping what is chosen; gives why it could not.
+    QString ReadListsAgain();
 
     DesktopServices& desktop_;
     PubMod& pubMod_;

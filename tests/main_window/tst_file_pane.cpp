@@ -5,6 +5,8 @@
 #include "fake_desktop_services.h"
 #include "legacy_names.h"
 #include "main_window/dir_list_box.h"
+#include "main_window/drive_list_box.h"
+#include "main_window/folder_reading.h"
 #include "main_window/file_list_box.h"
 #include "main_window/main_form.h"
 #include "settings/pub_mod.h"
@@ -20,9 +22,9 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
-#include <cstdio>
+#include <QTreeWidgetItemIterator>
+#include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -54,6 +56,43 @@ QModelIndex LineOf(const QAbstractItemView* list, const QString& text)
     const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, text, 1,
                                                        Qt::MatchExactly | Qt::MatchRecursive);
     return found.value(0);
+}
+
+QStringList Listed(const FileListBox* files)
+{
+    QStringList names;
+    for (int row = 0; row < files->model()->rowCount(); ++row)
+        names << files->model()->index(row, 0).data().toString();
+    return names;
+}
+
+// The folder list's line of path.
+QTreeWidgetItem* LineOf(DirListBox* dirs, const QString& path)
+{
+    for (QTreeWidgetItemIterator it(dirs); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toString() == path)
+            return *it;
+    }
+    return nullptr;
+}
+
+// The lines under the shown folder's line.
+QStringList Subfolders(DirListBox* dirs)
+{
+    QStringList names;
+    if (QTreeWidgetItem* folder = LineOf(dirs, dirs->Path())) {
+        for (int i = 0; i < folder->childCount(); ++i)
+            names << folder->child(i)->text(0);
+    }
+    return names;
+}
+
+// The entry named by bytes in folder, whole, whatever its name; Qt cannot name a name that is
+// not UTF-8 to remove it with its folder.
+void RemoveNative(const QString& folder, const QByteArray& bytes)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all((NativeOfText(folder).value_or(QByteArray()) + '/' + bytes).toStdString(), ignored);
 }
 
 // What a tooltip's label shows of its text.
@@ -107,11 +146,9 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, shown);
         QFETCH(bool, tipped);
-        const QByteArray path = NativeOfText(dir_->path()).value_or(QByteArray()) + '/' + bytes;
-        if (::access(path.constData(), F_OK) != 0)
+        const auto remove = qScopeGuard([&] { RemoveNative(dir_->path(), bytes); });
+        if (!QFileInfo::exists(dir_->filePath(TextOfNative(bytes))))
             QVERIFY(folder ? MakeNative(dir_->path(), bytes) : MakeNative(dir_->path(), bytes, "x"));
-        // Qt cannot name a name that is not UTF-8 to remove it with the folder.
-        const auto remove = qScopeGuard([&] { ::remove(path.constData()); });
         QToolTip::hideText();
         QTRY_VERIFY(!QToolTip::isVisible());
         Env env(dir_->path());
@@ -174,6 +211,49 @@ private slots:
             QVERIFY(env.desktop.messages.empty());
         }
         QVERIFY(env.brow.navigated.isEmpty());
+    }
+
+    void f5ReadsBothListsAgainAtOnce_data()
+    {
+        QTest::addColumn<bool>("inFolderList");  // or else in the file list
+        QTest::newRow("folder list") << true;
+        QTest::newRow("file list") << false;
+    }
+
+    void f5ReadsBothListsAgainAtOnce()
+    {
+        QFETCH(bool, inFolderList);
+        // A folder whose name is not UTF-8: its changes cannot be watched, and only F5 shows them.
+        const QByteArray bytes("\x8e\x91\x97\xbf");  // 資料 in Shift_JIS
+        const auto remove = qScopeGuard([&] { RemoveNative(dir_->path(), bytes); });
+        QVERIFY(MakeNative(dir_->path(), bytes));
+        const QString folder = dir_->path() + u'/' + TextOfNative(bytes);
+        for (const char* name : {"a.htm", "b.htm", "c.htm"})
+            QVERIFY(MakeNative(folder, name, "x"));
+        QVERIFY(MakeNative(folder, "kept"));
+        Env env(folder);
+        Main& w = *env.main;
+        QCOMPARE(w.Dir1->Path(), folder);
+        w.File1->setFileName(QStringLiteral("b.htm"));
+        w.Dir1->setCurrentItem(LineOf(w.Dir1, folder + QStringLiteral("/kept")));
+        QSignalSpy dirChanges(w.Dir1, &DirListBox::Change);
+        QSignalSpy driveChanges(w.Drive1, &DriveListBox::Change);
+
+        QVERIFY(MakeNative(folder, "0.htm", "x"));
+        RemoveNative(folder, "a.htm");
+        QVERIFY(MakeNative(folder, "added"));
+        const int readings = FolderReadings();
+        QTest::keyClick(inFolderList ? static_cast<QWidget*>(w.Dir1) : w.File1, Qt::Key_F5);
+        QCOMPARE(FolderReadings() - readings, 1);  // one reading for both lists
+        QCOMPARE(Listed(w.File1), (QStringList{QStringLiteral("0.htm"), QStringLiteral("b.htm"), QStringLiteral("c.htm")}));
+        QCOMPARE(w.File1->FileName(), QStringLiteral("b.htm"));
+        QCOMPARE(Subfolders(w.Dir1), (QStringList{QStringLiteral("added"), QStringLiteral("kept")}));
+        QCOMPARE(w.Dir1->currentItem()->data(0, Qt::UserRole).toString(), folder + QStringLiteral("/kept"));
+        QCOMPARE(w.Dir1->Path(), folder);
+        QCOMPARE(dirChanges.count(), 0);
+        QCOMPARE(driveChanges.count(), 0);
+        QVERIFY(env.brow.navigated.isEmpty());
+        QVERIFY(env.desktop.messages.empty());
     }
 
 private:
