@@ -12,6 +12,7 @@ class DirListBox;
 class DriveListBox;
 class FindBar;
 class FileListBox;
+class FolderWatch;
 class PubMod;
 class QLabel;
 class QToolButton;
@@ -43,6 +44,8 @@ public:
     QToolButton* const chkFileWin;
     // Not of the design: finding text in the page (Ctrl+F).
     FindBar* const findBar_;
+    // Not of the design: the folder and file lists follow their folder on the disk.
+    FolderWatch* const folderWatch_;
 
 public slots:
     void Form_Load();
@@ -79,10 +82,15 @@ private:
     void ReportUnreadable(const QString& kind, const QString& path, const QString& reason);
     // Reads the folder the lists show again, keeping what is chosen; gives why it could not.
     QString ReadListsAgain();
+    void WatchShownFolder();
+    void FolderWatch_Changed();
 
     DesktopServices& desktop_;
     PubMod& pubMod_;
     // Key preview sees a key once, at the widget it was sent to, not again on its way up.
     const QEvent* lastKeyEvent_ = nullptr;
     QPointer<QWidget> lastKeyReceiver_;
+    // The shown folder could not be read again and the user was told; changes that follow are
+    // not told again until it can be read or another folder is shown.
+    bool listsUnreadable_ = false;
 };

@@ -1,26 +1,31 @@
-// The file pane beyond its design, on the real window with a fake browser view: whole names in
-// tooltips.
+// The file pane beyond its design, on the real window with a fake browser view and the real
+// file system: lists that follow their folder, F5, Backspace, whole names in tooltips, and the
+// designed keys as they were.
 
 #include "fake_browser_view.h"
 #include "fake_desktop_services.h"
 #include "legacy_names.h"
 #include "main_window/dir_list_box.h"
 #include "main_window/drive_list_box.h"
-#include "main_window/folder_reading.h"
 #include "main_window/file_list_box.h"
+#include "main_window/folder_reading.h"
+#include "main_window/folder_watch.h"
 #include "main_window/main_form.h"
 #include "settings/pub_mod.h"
 #include "unprivileged.h"
 
 #include <QApplication>
-#include <QScopeGuard>
-#include <QSignalSpy>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHelpEvent>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidgetItemIterator>
 #include <filesystem>
@@ -51,7 +56,7 @@ struct Env {
 };
 
 // The line of a list that shows text.
-QModelIndex LineOf(const QAbstractItemView* list, const QString& text)
+QModelIndex LineShowing(const QAbstractItemView* list, const QString& text)
 {
     const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, text, 1,
                                                        Qt::MatchExactly | Qt::MatchRecursive);
@@ -87,8 +92,8 @@ QStringList Subfolders(DirListBox* dirs)
     return names;
 }
 
-// The entry named by bytes in folder, whole, whatever its name; Qt cannot name a name that is
-// not UTF-8 to remove it with its folder.
+// Removes the entry named by bytes in folder, with all it holds: Qt cannot remove a name that is
+// not UTF-8 along with its folder.
 void RemoveNative(const QString& folder, const QByteArray& bytes)
 {
     std::error_code ignored;
@@ -146,14 +151,18 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, shown);
         QFETCH(bool, tipped);
-        const auto remove = qScopeGuard([&] { RemoveNative(dir_->path(), bytes); });
-        if (!QFileInfo::exists(dir_->filePath(TextOfNative(bytes))))
+        const bool made = !QFileInfo::exists(dir_->filePath(TextOfNative(bytes)));
+        const auto remove = qScopeGuard([&] {
+            if (made)
+                RemoveNative(dir_->path(), bytes);
+        });
+        if (made)
             QVERIFY(folder ? MakeNative(dir_->path(), bytes) : MakeNative(dir_->path(), bytes, "x"));
         QToolTip::hideText();
         QTRY_VERIFY(!QToolTip::isVisible());
         Env env(dir_->path());
         QAbstractItemView* list = folder ? static_cast<QAbstractItemView*>(env.main->Dir1) : env.main->File1;
-        const QModelIndex line = LineOf(list, shown);
+        const QModelIndex line = LineShowing(list, shown);
         QVERIFY(line.isValid());
         const QPoint at = list->visualRect(line).center();
         QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
@@ -213,6 +222,158 @@ private slots:
         QVERIFY(env.brow.navigated.isEmpty());
     }
 
+    void listsFollowTheFolder()
+    {
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(MakeNative(dir_->path(), QStringLiteral("p%1.htm").arg(i, 2, 10, QChar(u'0')).toUtf8(), "x"));
+        Env env(dir_->path());
+        Main& w = *env.main;
+        QVERIFY(w.folderWatch_->Watching());
+        // A file chosen in the middle of a list scrolled down, the subfolder's line chosen.
+        w.File1->setFileName(QStringLiteral("p30.htm"));
+        const int scrolled = w.File1->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        const QString sub = dir_->filePath(QStringLiteral("sub"));
+        w.Dir1->setCurrentItem(LineOf(w.Dir1, sub));
+        QSignalSpy dirChanges(w.Dir1, &DirListBox::Change);
+        QSignalSpy driveChanges(w.Drive1, &DriveListBox::Change);
+
+        QVERIFY(MakeNative(dir_->path(), "a0.htm", "x"));
+        QTRY_VERIFY(Listed(w.File1).contains(QStringLiteral("a0.htm")));
+        QCOMPARE(Listed(w.File1).mid(0, 3), (QStringList{QStringLiteral("a.htm"), QStringLiteral("a0.htm"), QStringLiteral("b.htm")}));
+        QCOMPARE(w.File1->FileName(), QStringLiteral("p30.htm"));
+        QCOMPARE(w.File1->verticalScrollBar()->value(), scrolled);
+        QVERIFY(QFile::remove(dir_->filePath(QStringLiteral("b.htm"))));
+        QTRY_VERIFY(!Listed(w.File1).contains(QStringLiteral("b.htm")));
+        QCOMPARE(w.File1->FileName(), QStringLiteral("p30.htm"));
+        QCOMPARE(w.File1->verticalScrollBar()->value(), scrolled);
+        QVERIFY(QFile::rename(dir_->filePath(QStringLiteral("c.txt")), dir_->filePath(QStringLiteral("c2.txt"))));
+        QTRY_VERIFY(Listed(w.File1).contains(QStringLiteral("c2.txt")));
+        QVERIFY(!Listed(w.File1).contains(QStringLiteral("c.txt")));
+        QCOMPARE(w.File1->FileName(), QStringLiteral("p30.htm"));
+        QCOMPARE(w.File1->verticalScrollBar()->value(), scrolled);
+
+        QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("sub2")));
+        QTRY_COMPARE(Subfolders(w.Dir1), (QStringList{QStringLiteral("sub"), QStringLiteral("sub2")}));
+        QCOMPARE(w.Dir1->currentItem()->data(0, Qt::UserRole).toString(), sub);
+        QVERIFY(QDir(dir_->path()).rename(QStringLiteral("sub2"), QStringLiteral("renamed")));
+        QTRY_COMPARE(Subfolders(w.Dir1), (QStringList{QStringLiteral("renamed"), QStringLiteral("sub")}));
+        QVERIFY(QDir(dir_->path()).rmdir(QStringLiteral("renamed")));
+        QTRY_COMPARE(Subfolders(w.Dir1), QStringList{QStringLiteral("sub")});
+        QCOMPARE(w.Dir1->currentItem()->data(0, Qt::UserRole).toString(), sub);
+        QCOMPARE(w.File1->ListCount(), 43);
+
+        // The chosen file gone, nothing is chosen.
+        QVERIFY(QFile::remove(dir_->filePath(QStringLiteral("p30.htm"))));
+        QTRY_COMPARE(w.File1->ListCount(), 42);
+        QVERIFY(w.File1->FileName().isEmpty());
+
+        QCOMPARE(w.Dir1->Path(), dir_->path());
+        QCOMPARE(dirChanges.count(), 0);
+        QCOMPARE(driveChanges.count(), 0);
+        QVERIFY(env.brow.navigated.isEmpty());
+        QVERIFY(env.desktop.messages.empty());
+    }
+
+    void listsFollowTheFolderShownNow()
+    {
+        Env env(dir_->path());
+        Main& w = *env.main;
+        const QString sub = dir_->filePath(QStringLiteral("sub"));
+        QCOMPARE(w.Dir1->setPath(sub), QString());
+        QVERIFY(MakeNative(sub, "new.htm", "x"));
+        QTRY_COMPARE(Listed(w.File1), QStringList{QStringLiteral("new.htm")});
+        // The folder left behind is no longer followed.
+        const int readings = FolderReadings();
+        QVERIFY(MakeNative(dir_->path(), "left.htm", "x"));
+        QVERIFY(MakeNative(sub, "later.htm", "x"));
+        QTRY_COMPARE(w.File1->ListCount(), 2);
+        QCOMPARE(FolderReadings() - readings, 1);
+    }
+
+    void burstOfFilesIsReadAFewTimesNotOnceAFile()
+    {
+        Env env(dir_->path());
+        FileListBox* files = env.main->File1;
+        const int readings = FolderReadings();
+        int listedBeforeTheLast = 0;
+        QElapsedTimer writing;
+        writing.start();
+        for (int i = 0; i < 1000; ++i) {
+            if (i == 999)
+                listedBeforeTheLast = files->ListCount();
+            QVERIFY(MakeNative(dir_->path(), "burst" + QByteArray::number(i) + ".htm", "x"));
+            // Another program writes at its own pace while the window goes on running.
+            QTest::qWait(1);
+        }
+        const qint64 took = writing.elapsed();
+        QTRY_COMPARE(files->ListCount(), 1003);
+        const int read = FolderReadings() - readings;
+        // The list kept up while the files came, reading at most once an interval, and once more
+        // after the last of them.
+        QVERIFY2(listedBeforeTheLast > 3, qPrintable(QString::number(listedBeforeTheLast)));
+        QVERIFY2(read <= 2 + took / FolderWatch::kLeastIntervalMs,
+                 qPrintable(QStringLiteral("%1 readings in %2 ms").arg(read).arg(took)));
+    }
+
+    void folderGoneIsToldOnce()
+    {
+        const QString sub = dir_->filePath(QStringLiteral("sub"));
+        QVERIFY(MakeNative(sub, "s.htm", "x"));
+        Env env(sub);
+        Main& w = *env.main;
+        QVERIFY(QDir(sub).removeRecursively());
+        QTRY_COMPARE(env.desktop.messages.size(), size_t(1));
+        QVERIFY(env.desktop.messages.front().prompt.contains(sub));
+        QVERIFY(env.desktop.messages.front().prompt.contains(QStringLiteral("見つかりません")));
+        // The lists stay as they were, and the window goes on working.
+        QCOMPARE(w.Dir1->Path(), sub);
+        QCOMPARE(w.File1->ListCount(), 1);
+        QVERIFY(!w.folderWatch_->Watching());
+        // F5 is asked for: it tells again.
+        QTest::keyClick(w.File1, Qt::Key_F5);
+        QCOMPARE(env.desktop.messages.size(), size_t(2));
+        // Come back, the folder is followed again from F5 on.
+        QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("sub")));
+        QTest::keyClick(w.File1, Qt::Key_F5);
+        QCOMPARE(w.File1->ListCount(), 0);
+        QVERIFY(w.folderWatch_->Watching());
+        QVERIFY(MakeNative(sub, "back.htm", "x"));
+        QTRY_COMPARE(Listed(w.File1), QStringList{QStringLiteral("back.htm")});
+        QCOMPARE(env.desktop.messages.size(), size_t(2));
+        QTest::keyClick(w.Dir1, Qt::Key_Backspace);
+        QCOMPARE(w.Dir1->Path(), dir_->path());
+    }
+
+    void folderUnreadableIsToldOnceUntilReadableAgain()
+    {
+        SORVANE_AS_UNPRIVILEGED();  // root reads every folder
+        const QString sub = dir_->filePath(QStringLiteral("sub"));
+        QVERIFY(MakeNative(sub, "s.htm", "x"));
+        const auto readable = qScopeGuard([&] {
+            QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        Env env(sub);
+        Main& w = *env.main;
+        QVERIFY(QFile::setPermissions(sub, {}));
+        QTRY_COMPARE(env.desktop.messages.size(), size_t(1));
+        QVERIFY(env.desktop.messages.front().prompt.contains(QStringLiteral("アクセスが拒否されました")));
+        // Changes go on coming and are read, and tell nothing more.
+        for (int i = 0; i < 3; ++i) {
+            const int readings = FolderReadings();
+            QVERIFY(QFile::setPermissions(sub, QFile::WriteOwner));
+            QTRY_VERIFY(FolderReadings() > readings);
+        }
+        QCOMPARE(env.desktop.messages.size(), size_t(1));
+        QCOMPARE(w.File1->ListCount(), 1);
+        // Readable again, the lists follow; unreadable again, the user is told again.
+        QVERIFY(QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(MakeNative(sub, "t.htm", "x"));
+        QTRY_COMPARE(w.File1->ListCount(), 2);
+        QVERIFY(QFile::setPermissions(sub, {}));
+        QTRY_COMPARE(env.desktop.messages.size(), size_t(2));
+    }
+
     void f5ReadsBothListsAgainAtOnce_data()
     {
         QTest::addColumn<bool>("inFolderList");  // or else in the file list
@@ -234,6 +395,7 @@ private slots:
         Env env(folder);
         Main& w = *env.main;
         QCOMPARE(w.Dir1->Path(), folder);
+        QVERIFY(!w.folderWatch_->Watching());
         w.File1->setFileName(QStringLiteral("b.htm"));
         w.Dir1->setCurrentItem(LineOf(w.Dir1, folder + QStringLiteral("/kept")));
         QSignalSpy dirChanges(w.Dir1, &DirListBox::Change);
@@ -253,6 +415,42 @@ private slots:
         QCOMPARE(dirChanges.count(), 0);
         QCOMPARE(driveChanges.count(), 0);
         QVERIFY(env.brow.navigated.isEmpty());
+        QVERIFY(env.desktop.messages.empty());
+        QVERIFY(env.desktop.help.isEmpty());
+        QVERIFY(w.chkFileWin->isChecked());
+    }
+
+    void designedKeysActAsBefore_data()
+    {
+        QTest::addColumn<bool>("inFolderList");  // or else in the file list
+        QTest::newRow("folder list") << true;
+        QTest::newRow("file list") << false;
+    }
+
+    void designedKeysActAsBefore()
+    {
+        QFETCH(bool, inFolderList);
+        Env env(dir_->path());
+        Main& w = *env.main;
+        QWidget* list = inFolderList ? static_cast<QWidget*>(w.Dir1) : w.File1;
+        const int readings = FolderReadings();
+        QTest::keyClick(list, Qt::Key_F1);
+        QCOMPARE(env.desktop.help.size(), 1);
+        QTest::keyClick(list, Qt::Key_F2);
+        QVERIFY(!w.chkFileWin->isChecked());
+        QTest::keyClick(list, Qt::Key_F2);
+        QVERIFY(w.chkFileWin->isChecked());
+        QCOMPARE(FolderReadings(), readings);  // nothing read again
+
+        // Enter opens the chosen line's folder, or shows the chosen file.
+        const QString sub = dir_->filePath(QStringLiteral("sub"));
+        w.Dir1->setCurrentItem(LineOf(w.Dir1, sub));
+        w.File1->setFileName(QStringLiteral("b.htm"));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(w.Dir1->Path(), inFolderList ? sub : dir_->path());
+        QCOMPARE(env.brow.navigated,
+                 inFolderList ? QStringList{} : QStringList{QStringLiteral("file:///") + dir_->filePath(QStringLiteral("b.htm"))});
+        QCOMPARE(env.desktop.help.size(), 1);
         QVERIFY(env.desktop.messages.empty());
     }
 
