@@ -2,22 +2,20 @@
 // file system: lists that follow their folder, F5, Backspace, whole names in tooltips, and the
 // designed keys as they were.
 
-#include "fake_browser_view.h"
-#include "fake_desktop_services.h"
 #include "legacy_names.h"
 #include "main_window/dir_list_box.h"
 #include "main_window/drive_list_box.h"
 #include "main_window/file_list_box.h"
 #include "main_window/folder_reading.h"
 #include "main_window/folder_watch.h"
-#include "main_window/main_form.h"
-#include "settings/pub_mod.h"
+#include "started_window.h"
 #include "unprivileged.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -33,42 +31,12 @@
 
 namespace {
 
-// A window started in folder, shown on the offscreen platform, with a profile listing htm, html
-// and txt beside the program.
-struct Env {
-    explicit Env(const QString& folder)
-    {
-        desktop.currentDirectory = folder;
-        desktop.appDirectory = appDir.path();
-        QFile profile(appDir.filePath(QStringLiteral("sorvy.ini")));
-        if (profile.open(QIODevice::WriteOnly))
-            profile.write("[Extension]\r\nNumExt=2\r\nExt0=1,htm\r\nExt1=1,html\r\nExt2=1,txt\r\n");
-        profile.close();
-        main = std::make_unique<Main>(brow, desktop, pubMod);
-        main->Form_Load();
-        main->show();
-    }
-    FakeBrowserView brow;
-    FakeDesktopServices desktop;
-    QTemporaryDir appDir;
-    PubMod pubMod{appDir.path()};
-    std::unique_ptr<Main> main;
-};
-
 // The line of a list that shows text.
 QModelIndex LineShowing(const QAbstractItemView* list, const QString& text)
 {
     const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, text, 1,
                                                        Qt::MatchExactly | Qt::MatchRecursive);
     return found.value(0);
-}
-
-QStringList Listed(const FileListBox* files)
-{
-    QStringList names;
-    for (int row = 0; row < files->model()->rowCount(); ++row)
-        names << files->model()->index(row, 0).data().toString();
-    return names;
 }
 
 // The folder list's line of path.
@@ -98,6 +66,14 @@ void RemoveNative(const QString& folder, const QByteArray& bytes)
 {
     std::error_code ignored;
     std::filesystem::remove_all((NativeOfText(folder).value_or(QByteArray()) + '/' + bytes).toStdString(), ignored);
+}
+
+// Rows for a key pressed in the folder list, or in the file list.
+void KeyInEitherList()
+{
+    QTest::addColumn<bool>("inFolderList");
+    QTest::newRow("folder list") << true;
+    QTest::newRow("file list") << false;
 }
 
 // What a tooltip's label shows of its text.
@@ -374,12 +350,7 @@ private slots:
         QTRY_COMPARE(env.desktop.messages.size(), size_t(2));
     }
 
-    void f5ReadsBothListsAgainAtOnce_data()
-    {
-        QTest::addColumn<bool>("inFolderList");  // or else in the file list
-        QTest::newRow("folder list") << true;
-        QTest::newRow("file list") << false;
-    }
+    void f5ReadsBothListsAgainAtOnce_data() { KeyInEitherList(); }
 
     void f5ReadsBothListsAgainAtOnce()
     {
@@ -420,12 +391,7 @@ private slots:
         QVERIFY(w.chkFileWin->isChecked());
     }
 
-    void designedKeysActAsBefore_data()
-    {
-        QTest::addColumn<bool>("inFolderList");  // or else in the file list
-        QTest::newRow("folder list") << true;
-        QTest::newRow("file list") << false;
-    }
+    void designedKeysActAsBefore_data() { KeyInEitherList(); }
 
     void designedKeysActAsBefore()
     {
