@@ -1,6 +1,8 @@
 #include "main_window/dir_list_box.h"
 
 #include "main_window/folder_reading.h"
+#include "main_window/key_codes.h"
+#include "main_window/name_tip.h"
 #include "platform/native_path.h"
 #include "platform/separator.h"
 
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyle>
 
 namespace {
@@ -34,25 +37,35 @@ DirListBox::DirListBox(QWidget* parent) : QTreeWidget(parent)
     setItemsExpandable(false);
     setExpandsOnDoubleClick(false);
     setIndentation(10);
+    setItemDelegate(new NameTip(this));
     // A list, not a tree: nothing here folds, so no branch marks.
     setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
 }
 
-void DirListBox::Open(QTreeWidgetItem* item)
+void DirListBox::Open(const QString& folder)
 {
-    const QString target = item->data(0, Qt::UserRole).toString();
-    if (target == path_)
+    if (folder == path_)
         return;
-    const QString reason = setPath(target);
+    const QString reason = setPath(folder);
     if (!reason.isEmpty())
-        emit ReadFailed(target, reason);
+        emit ReadFailed(folder, reason);
+}
+
+void DirListBox::OpenParent()
+{
+    if (path_.isEmpty())
+        return;
+    const QStringList chain = Ancestry(path_);
+    if (chain.size() > 1)
+        Open(chain[chain.size() - 2]);
 }
 
 // Enter and a double click open a line's folder, whatever the style says single clicks do.
 void DirListBox::keyPressEvent(QKeyEvent* event)
 {
+    emit KeyDown(KeyCodeOf(event), ShiftOf(event->modifiers()));
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentItem()) {
-        Open(currentItem());
+        Open(currentItem()->data(0, Qt::UserRole).toString());
         return;
     }
     QTreeWidget::keyPressEvent(event);
@@ -61,7 +74,7 @@ void DirListBox::keyPressEvent(QKeyEvent* event)
 void DirListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (QTreeWidgetItem* item = itemAt(event->position().toPoint())) {
-        Open(item);
+        Open(item->data(0, Qt::UserRole).toString());
         return;
     }
     QTreeWidget::mouseDoubleClickEvent(event);
@@ -87,32 +100,49 @@ void DirListBox::restorePath(const QString& path)
 
 std::shared_ptr<const FolderReading> DirListBox::TakeReading() { return std::move(reading_); }
 
-QString DirListBox::Show(const QString& path)
+QString DirListBox::Reread() { return path_.isEmpty() ? QString() : Show(path_, true); }
+
+QString DirListBox::Show(const QString& path, bool keepPlace)
 {
     auto reading = std::make_shared<const FolderReading>(ReadFolder(path));
-    const FolderListing subfolders = SubfoldersOf(*reading);
+    FolderListing subfolders = SubfoldersOf(*reading);
     if (!subfolders.ok())
         return subfolders.error;
     reading_ = std::move(reading);
+    if (keepPlace && subfolders.names == subfolders_)
+        return {};
+    const QString chosen = keepPlace && currentItem() ? currentItem()->data(0, Qt::UserRole).toString() : path;
+    const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    subfolders_ = std::move(subfolders.names);
 
     clear();
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     QTreeWidgetItem* parent = invisibleRootItem();
     QTreeWidgetItem* current = nullptr;
+    QTreeWidgetItem* kept = nullptr;
     for (const QString& folder : Ancestry(path)) {
         const QString name = QDir(QDir::fromNativeSeparators(folder)).dirName();
         current = new QTreeWidgetItem(parent, {LegibleName(name.isEmpty() ? folder : name)});
         current->setIcon(0, openIcon);
         current->setData(0, Qt::UserRole, folder);
+        if (folder == chosen)
+            kept = current;
         parent = current;
     }
-    for (const QString& name : subfolders.names) {
+    for (const QString& name : subfolders_) {
         auto* item = new QTreeWidgetItem(current, {LegibleName(name)});
         item->setIcon(0, closedIcon);
         item->setData(0, Qt::UserRole, platform::JoinPath(path, name));
+        if (item->data(0, Qt::UserRole).toString() == chosen)
+            kept = item;
     }
     expandAll();
-    setCurrentItem(current);
+    setCurrentItem(kept ? kept : current);
+    if (keepPlace) {
+        executeDelayedItemsLayout();
+        horizontalScrollBar()->setValue(scrolled.x());
+        verticalScrollBar()->setValue(scrolled.y());
+    }
     return {};
 }

@@ -17,23 +17,32 @@ public:
     QString setPath(const QString& path);
     // As setPath, without Change: for putting the list back after a folder could not be read.
     void restorePath(const QString& path);
+    // Reads Path again as it now is on the disk, keeping the chosen line where it is still
+    // listed and the scroll position, without Change; gives why it could not be read, and then
+    // nothing changes.
+    QString Reread();
     // The reading of the folder last shown, handed over once, so that the file list that
     // follows a change need not read the folder again.
     std::shared_ptr<const FolderReading> TakeReading();
+    // Opens the folder above Path, as its line would open; at a root nothing happens.
+    void OpenParent();
 
 signals:
     void Change();
     // The user opened a folder that could not be read.
     void ReadFailed(const QString& path, const QString& reason);
+    // Key codes as the window's handlers take them (main_window/key_codes.h).
+    void KeyDown(int keyCode, int shift);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void Open(QTreeWidgetItem* item);
-    QString Show(const QString& path);
+    void Open(const QString& folder);
+    QString Show(const QString& path, bool keepPlace = false);
 
     QString path_;
+    QStringList subfolders_;  // as listed
     std::shared_ptr<const FolderReading> reading_;
 };

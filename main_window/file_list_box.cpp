@@ -2,12 +2,14 @@
 
 #include "main_window/folder_reading.h"
 #include "main_window/key_codes.h"
+#include "main_window/name_tip.h"
 #include "platform/native_path.h"
 #include "platform/separator.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QStringListModel>
 
 namespace {
@@ -32,6 +34,7 @@ FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(new NameLi
     setModel(model_);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
+    setItemDelegate(new NameTip(this));
     // Folders of tens of thousands of files: one row height for all keeps listing cheap.
     setUniformItemSizes(true);
 }
@@ -45,12 +48,15 @@ QString FileListBox::Show(const QString& path, const FolderListing& files)
     return {};
 }
 
+FolderListing FileListBox::FilesIn(const QString& path, const std::shared_ptr<const FolderReading>& reading) const
+{
+    return reading && reading->folder == path ? FilesOf(*reading, filter_) : ReadFiles(path, filter_);
+}
+
 QString FileListBox::setPath(const QString& path, std::shared_ptr<const FolderReading> reading)
 {
     const QString full = FullFolderPath(path);
-    if (reading && reading->folder == full)
-        return Show(full, FilesOf(*reading, filter_));
-    return Show(full, ReadFiles(full, filter_));
+    return Show(full, FilesIn(full, reading));
 }
 
 QString FileListBox::setPattern(const QString& pattern)
@@ -61,6 +67,26 @@ QString FileListBox::setPattern(const QString& pattern)
 }
 
 QString FileListBox::Refresh() { return path_.isEmpty() ? QString() : Show(path_, ReadFiles(path_, filter_)); }
+
+QString FileListBox::Reread(std::shared_ptr<const FolderReading> reading)
+{
+    if (path_.isEmpty())
+        return {};
+    const FolderListing files = FilesIn(path_, reading);
+    if (!files.ok())
+        return files.error;
+    if (files.names == model_->stringList())
+        return {};
+    const QString chosen = FileName();
+    const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    model_->setStringList(files.names);
+    if (const int row = chosen.isEmpty() ? -1 : int(files.names.indexOf(chosen)); row >= 0)
+        setCurrentIndex(model_->index(row));
+    executeDelayedItemsLayout();
+    horizontalScrollBar()->setValue(scrolled.x());
+    verticalScrollBar()->setValue(scrolled.y());
+    return {};
+}
 
 QString FileListBox::FileName() const
 {

@@ -24,13 +24,17 @@ public:
     QString setPattern(const QString& pattern);
     // Lists the folder anew under the pattern.
     QString Refresh();
+    // Lists Path again as it now is on the disk, keeping the chosen file where it is still listed
+    // and the scroll position; a reading of that folder just taken by the folder list saves
+    // reading it again. Gives why it could not be read, and then the list stays as it was.
+    QString Reread(std::shared_ptr<const FolderReading> reading = {});
     QString FileName() const;
     // Chooses the file of that name; a name with a folder in front moves the list there first.
     void setFileName(const QString& name);
     int ListCount() const;
 
 signals:
-    // Key codes as the window's handlers take them: 13 Enter, 112 F1, 113 F2.
+    // Key codes as the window's handlers take them (main_window/key_codes.h).
     void KeyDown(int keyCode, int shift);
     void DblClick();
 
@@ -40,6 +44,7 @@ protected:
 
 private:
     QString Show(const QString& path, const FolderListing& files);
+    FolderListing FilesIn(const QString& path, const std::shared_ptr<const FolderReading>& reading) const;
 
     QStringListModel* model_;
     QString path_;

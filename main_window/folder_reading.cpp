@@ -35,6 +35,8 @@ QString Reason(const std::error_code& error)
     return QString::fromLocal8Bit(error.message());
 }
 
+int readings = 0;
+
 // A name with its case-folded sorting key.
 using Keyed = std::pair<QString, QString>;
 
@@ -119,6 +121,7 @@ QString FullFolderPath(const QString& folder)
 // not give it cost a look at the entry itself.
 FolderReading ReadFolder(const QString& folder)
 {
+    ++readings;
     FolderReading reading;
     reading.folder = FullFolderPath(folder);
     const std::optional<QByteArray> native = NativeOfText(reading.folder);
@@ -156,6 +159,7 @@ FolderReading ReadFolder(const QString& folder)
 FolderReading ReadFolder(const QString& folder)
 {
     namespace fs = std::filesystem;
+    ++readings;
     FolderReading reading;
     reading.folder = FullFolderPath(folder);
     std::error_code error;
@@ -180,6 +184,8 @@ FolderReading ReadFolder(const QString& folder)
     return reading;
 }
 #endif
+
+int FolderReadings() { return readings; }
 
 FolderListing SubfoldersOf(const FolderReading& reading)
 {

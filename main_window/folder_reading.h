@@ -33,6 +33,8 @@ struct FolderListing {
 QString FullFolderPath(const QString& folder);
 
 FolderReading ReadFolder(const QString& folder);
+// How many times ReadFolder has read a folder in this run: the tests count readings with it.
+int FolderReadings();
 // What a reading holds for each list, sorted; a failed reading gives its error.
 FolderListing SubfoldersOf(const FolderReading& reading);
 FolderListing FilesOf(const FolderReading& reading, const FilePattern& pattern);

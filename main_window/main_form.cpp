@@ -5,6 +5,7 @@
 #include "main_window/drive_list_box.h"
 #include "main_window/file_list_box.h"
 #include "main_window/find_bar.h"
+#include "main_window/folder_watch.h"
 #include "main_window/key_codes.h"
 #include "platform/browser_view.h"
 #include "platform/desktop_services.h"
@@ -70,6 +71,7 @@ Main::Main(BrowserView& brow, DesktopServices& desktop, PubMod& pubMod, QWidget*
       chkFileWin(ToolButton(picTool, 288, QStringLiteral("ファイルウインドウ表示"),
                             QStringLiteral("chkFileWin"), false)),
       findBar_(new FindBar(brow.Widget(), this)),
+      folderWatch_(new FolderWatch(this)),
       desktop_(desktop),
       pubMod_(pubMod)
 {
@@ -113,6 +115,9 @@ Main::Main(BrowserView& brow, DesktopServices& desktop, PubMod& pubMod, QWidget*
         ReportUnreadable(QStringLiteral("フォルダ"), path, reason);
     });
     connect(File1, &FileListBox::KeyDown, this, &Main::File1_KeyDown);
+    connect(File1, &FileListBox::KeyDown, this, &Main::Lists_KeyDown);
+    connect(Dir1, &DirListBox::KeyDown, this, &Main::Lists_KeyDown);
+    connect(folderWatch_, &FolderWatch::Changed, this, &Main::FolderWatch_Changed);
     connect(File1, &FileListBox::DblClick, this, &Main::File1_DblClick);
     connect(&Brow, &BrowserView::TitleChange, this, &Main::Brow_TitleChange);
     connect(&Brow, &BrowserView::StatusTextChange, this, &Main::Brow_StatusTextChange);
@@ -229,6 +234,7 @@ void Main::Dir1_Change()
     }
     // Mount points nest: a folder opened in the folder list may lie on another file system.
     Drive1->followPath(Dir1->Path());
+    WatchShownFolder();
 }
 
 void Main::File1_KeyDown(int KeyCode, int)

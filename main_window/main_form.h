@@ -12,6 +12,7 @@ class DirListBox;
 class DriveListBox;
 class FindBar;
 class FileListBox;
+class FolderWatch;
 class PubMod;
 class QLabel;
 class QToolButton;
@@ -43,6 +44,8 @@ public:
     QToolButton* const chkFileWin;
     // Not of the design: finding text in the page (Ctrl+F).
     FindBar* const findBar_;
+    // Not of the design: the folder and file lists follow their folder on the disk.
+    FolderWatch* const folderWatch_;
 
 public slots:
     void Form_Load();
@@ -54,6 +57,8 @@ public slots:
     void Dir1_Change();
     void File1_KeyDown(int KeyCode, int Shift);
     void File1_DblClick();
+    // Not of the design: keys of the folder list and the file list beside Enter.
+    void Lists_KeyDown(int KeyCode, int Shift);
     void cmdBrowse_Click(int Index);
     void cmdEtc_Click(int Index);
     void cmdProp_Click();
@@ -75,10 +80,17 @@ private:
     // Gives the file list a display pattern, and says so when its folder cannot be read.
     void GivePattern(const QString& pattern);
     void ReportUnreadable(const QString& kind, const QString& path, const QString& reason);
+    // Reads the folder the lists show again, keeping what is chosen; gives why it could not.
+    QString ReadListsAgain();
+    void WatchShownFolder();
+    void FolderWatch_Changed();
 
     DesktopServices& desktop_;
     PubMod& pubMod_;
     // Key preview sees a key once, at the widget it was sent to, not again on its way up.
     const QEvent* lastKeyEvent_ = nullptr;
     QPointer<QWidget> lastKeyReceiver_;
+    // The shown folder could not be read again and the user was told; changes that follow are
+    // not told again until it can be read or another folder is shown.
+    bool listsUnreadable_ = false;
 };

@@ -1,0 +1,428 @@
+// The file pane beyond its design, on the real window with a fake browser view and the real
+// file system: lists that follow their folder, F5, Backspace, whole names in tooltips, and the
+// designed keys as they were.
+
+#include "legacy_names.h"
+#include "main_window/dir_list_box.h"
+#include "main_window/drive_list_box.h"
+#include "main_window/file_list_box.h"
+#include "main_window/folder_reading.h"
+#include "main_window/folder_watch.h"
+#include "started_window.h"
+#include "unprivileged.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QToolTip>
+#include <QTreeWidgetItemIterator>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+// The line of a list that shows text.
+QModelIndex LineShowing(const QAbstractItemView* list, const QString& text)
+{
+    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, text, 1,
+                                                       Qt::MatchExactly | Qt::MatchRecursive);
+    return found.value(0);
+}
+
+// The folder list's line of path.
+QTreeWidgetItem* LineOf(DirListBox* dirs, const QString& path)
+{
+    for (QTreeWidgetItemIterator it(dirs); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toString() == path)
+            return *it;
+    }
+    return nullptr;
+}
+
+// The lines under the shown folder's line.
+QStringList Subfolders(DirListBox* dirs)
+{
+    QStringList names;
+    if (QTreeWidgetItem* folder = LineOf(dirs, dirs->Path())) {
+        for (int i = 0; i < folder->childCount(); ++i)
+            names << folder->child(i)->text(0);
+    }
+    return names;
+}
+
+// Removes the entry named by bytes in folder, with all it holds: Qt cannot remove a name that is
+// not UTF-8 along with its folder.
+void RemoveNative(const QString& folder, const QByteArray& bytes)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all((NativeOfText(folder).value_or(QByteArray()) + '/' + bytes).toStdString(), ignored);
+}
+
+// Rows for a key pressed in the folder list, or in the file list.
+void KeyInEitherList()
+{
+    QTest::addColumn<bool>("inFolderList");
+    QTest::newRow("folder list") << true;
+    QTest::newRow("file list") << false;
+}
+
+// What a tooltip's label shows of its text.
+QString TipShows(const QString& tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+}  // namespace
+
+class TestFilePane : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        for (const char* name : {"a.htm", "b.htm", "c.txt"})
+            QVERIFY(MakeNative(dir_->path(), name, "x"));
+        QVERIFY(MakeNative(dir_->path(), "sub"));
+    }
+
+    void cutNamesShowWholeInTooltip_data()
+    {
+        QTest::addColumn<bool>("folder");  // a line of the folder list, or else of the file list
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("tipped");
+
+        const QByteArray longName = "the minutes of every meeting held in the year, with all annexes";
+        const QByteArray memo("\x89\xef\x8b\x63\x83\x81\x83\x82");  // 会議メモ in Shift_JIS
+        QTest::newRow("short file name") << false << QByteArray("b.htm") << "b.htm" << false;
+        QTest::newRow("long file name") << false << longName + ".htm" << QString(longName + ".htm") << true;
+        QTest::newRow("long file name spelled like markup, with two blanks")
+            << false << QByteArray("z<i>  &amp; ") + longName + ".txt"
+            << QString("z<i>  &amp; " + longName + ".txt") << true;
+        QTest::newRow("long Shift_JIS file name")
+            << false << memo.repeated(12) + ".txt" << QString::fromUtf8("会議メモ").repeated(12) + ".txt" << true;
+        QTest::newRow("short folder name") << true << QByteArray("sub") << "sub" << false;
+        QTest::newRow("long folder name") << true << longName << QString(longName) << true;
+    }
+
+    void cutNamesShowWholeInTooltip()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        QFETCH(bool, tipped);
+        const bool made = !QFileInfo::exists(dir_->filePath(TextOfNative(bytes)));
+        const auto remove = qScopeGuard([&] {
+            if (made)
+                RemoveNative(dir_->path(), bytes);
+        });
+        if (made)
+            QVERIFY(folder ? MakeNative(dir_->path(), bytes) : MakeNative(dir_->path(), bytes, "x"));
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        Env env(dir_->path());
+        QAbstractItemView* list = folder ? static_cast<QAbstractItemView*>(env.main->Dir1) : env.main->File1;
+        const QModelIndex line = LineShowing(list, shown);
+        QVERIFY(line.isValid());
+        const QPoint at = list->visualRect(line).center();
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &help);
+        QCOMPARE(QToolTip::isVisible(), tipped);
+        if (tipped)
+            QCOMPARE(TipShows(QToolTip::text()), shown);
+    }
+
+    void backspaceGoesToTheParentFolder_data()
+    {
+        QTest::addColumn<bool>("inFolderList");  // or else in the file list
+        QTest::addColumn<QString>("start");      // a folder, the root, a folder whose parent cannot be read
+        for (const bool inFolderList : {true, false}) {
+            const char* list = inFolderList ? "folder list" : "file list";
+            QTest::addRow("%s, in a folder", list) << inFolderList << "folder";
+            QTest::addRow("%s, at the root", list) << inFolderList << "root";
+            QTest::addRow("%s, parent unreadable", list) << inFolderList << "parent unreadable";
+        }
+    }
+
+    void backspaceGoesToTheParentFolder()
+    {
+        QFETCH(bool, inFolderList);
+        QFETCH(QString, start);
+        if (start == u"parent unreadable")
+            SORVANE_AS_UNPRIVILEGED();  // root reads every folder
+        const QString sub = dir_->filePath(QStringLiteral("sub"));
+        QVERIFY(MakeNative(sub, "s.htm", "x"));
+        if (start == u"parent unreadable")
+            QVERIFY(QFile::setPermissions(dir_->path(), QFile::WriteOwner | QFile::ExeOwner));
+        const auto readable = qScopeGuard([&] {
+            QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        const QString shown = start == u"root" ? QStringLiteral("/") : sub;
+        Env env(shown);
+        QCOMPARE(env.main->Dir1->Path(), shown);
+        QSignalSpy changes(env.main->Dir1, &DirListBox::Change);
+
+        QWidget* list = inFolderList ? static_cast<QWidget*>(env.main->Dir1) : env.main->File1;
+        QTest::keyClick(list, Qt::Key_Backspace);
+        const QString expected = start == u"folder" ? dir_->path() : shown;
+        QCOMPARE(env.main->Dir1->Path(), expected);
+        QCOMPARE(env.main->File1->Path(), expected);
+        QCOMPARE(changes.count(), start == u"folder" ? 1 : 0);
+        if (start == u"folder")
+            QCOMPARE(env.main->File1->ListCount(), 3);
+        if (start == u"parent unreadable") {
+            // Told as when the parent's line is opened, and the lists stay where they were.
+            QCOMPARE(env.desktop.messages.size(), size_t(1));
+            QVERIFY2(env.desktop.messages.front().prompt.contains(dir_->path()),
+                     qPrintable(env.desktop.messages.front().prompt));
+            QCOMPARE(env.main->File1->ListCount(), 1);
+        } else {
+            QVERIFY(env.desktop.messages.empty());
+        }
+        QVERIFY(env.brow.navigated.isEmpty());
+    }
+
+    void listsFollowTheFolder()
+    {
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(MakeNative(dir_->path(), QStringLiteral("p%1.htm").arg(i, 2, 10, QChar(u'0')).toUtf8(), "x"));
+        Env env(dir_->path());
+        Main& w = *env.main;
+        QVERIFY(w.folderWatch_->Watching());
+        // A file chosen in the middle of a list scrolled down, the subfolder's line chosen.
+        w.File1->setFileName(QStringLiteral("p30.htm"));
+        const int scrolled = w.File1->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        const QString sub = dir_->filePath(QStringLiteral("sub"));
+        w.Dir1->setCurrentItem(LineOf(w.Dir1, sub));
+        QSignalSpy dirChanges(w.Dir1, &DirListBox::Change);
+        QSignalSpy driveChanges(w.Drive1, &DriveListBox::Change);
+
+        QVERIFY(MakeNative(dir_->path(), "a0.htm", "x"));
+        QTRY_VERIFY(Listed(w.File1).contains(QStringLiteral("a0.htm")));
+        QCOMPARE(Listed(w.File1).mid(0, 3), (QStringList{QStringLiteral("a.htm"), QStringLiteral("a0.htm"), QStringLiteral("b.htm")}));
+        QCOMPARE(w.File1->FileName(), QStringLiteral("p30.htm"));
+        QCOMPARE(w.File1->verticalScrollBar()->value(), scrolled);
+        QVERIFY(QFile::remove(dir_->filePath(QStringLiteral("b.htm"))));
+        QTRY_VERIFY(!Listed(w.File1).contains(QStringLiteral("b.htm")));
+        QCOMPARE(w.File1->FileName(), QStringLiteral("p30.htm"));
+        QCOMPARE(w.File1->verticalScrollBar()->value(), scrolled);
+        QVERIFY(QFile::rename(dir_->filePath(QStringLiteral("c.txt")), dir_->filePath(QStringLiteral("c2.txt"))));
+        QTRY_VERIFY(Listed(w.File1).contains(QStringLiteral("c2.txt")));
+        QVERIFY(!Listed(w.File1).contains(QStringLiteral("c.txt")));
+        QCOMPARE(w.File1->FileName(), QStringLiteral("p30.htm"));
+        QCOMPARE(w.File1->verticalScrollBar()->value(), scrolled);
+
+        QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("sub2")));
+        QTRY_COMPARE(Subfolders(w.Dir1), (QStringList{QStringLiteral("sub"), QStringLiteral("sub2")}));
+        QCOMPARE(w.Dir1->currentItem()->data(0, Qt::UserRole).toString(), sub);
+        QVERIFY(QDir(dir_->path()).rename(QStringLiteral("sub2"), QStringLiteral("renamed")));
+        QTRY_COMPARE(Subfolders(w.Dir1), (QStringList{QStringLiteral("renamed"), QStringLiteral("sub")}));
+        QVERIFY(QDir(dir_->path()).rmdir(QStringLiteral("renamed")));
+        QTRY_COMPARE(Subfolders(w.Dir1), QStringList{QStringLiteral("sub")});
+        QCOMPARE(w.Dir1->currentItem()->data(0, Qt::UserRole).toString(), sub);
+        QCOMPARE(w.File1->ListCount(), 43);
+
+        // The chosen file gone, nothing is chosen.
+        QVERIFY(QFile::remove(dir_->filePath(QStringLiteral("p30.htm"))));
+        QTRY_COMPARE(w.File1->ListCount(), 42);
+        QVERIFY(w.File1->FileName().isEmpty());
+
+        QCOMPARE(w.Dir1->Path(), dir_->path());
+        QCOMPARE(dirChanges.count(), 0);
+        QCOMPARE(driveChanges.count(), 0);
+        QVERIFY(env.brow.navigated.isEmpty());
+        QVERIFY(env.desktop.messages.empty());
+    }
+
+    void listsFollowTheFolderShownNow()
+    {
+        Env env(dir_->path());
+        Main& w = *env.main;
+        const QString sub = dir_->filePath(QStringLiteral("sub"));
+        QCOMPARE(w.Dir1->setPath(sub), QString());
+        QVERIFY(MakeNative(sub, "new.htm", "x"));
+        QTRY_COMPARE(Listed(w.File1), QStringList{QStringLiteral("new.htm")});
+        // The folder left behind is no longer followed.
+        const int readings = FolderReadings();
+        QVERIFY(MakeNative(dir_->path(), "left.htm", "x"));
+        QVERIFY(MakeNative(sub, "later.htm", "x"));
+        QTRY_COMPARE(w.File1->ListCount(), 2);
+        QCOMPARE(FolderReadings() - readings, 1);
+    }
+
+    void burstOfFilesIsReadAFewTimesNotOnceAFile()
+    {
+        Env env(dir_->path());
+        FileListBox* files = env.main->File1;
+        const int readings = FolderReadings();
+        int listedBeforeTheLast = 0;
+        QElapsedTimer writing;
+        writing.start();
+        for (int i = 0; i < 1000; ++i) {
+            if (i == 999)
+                listedBeforeTheLast = files->ListCount();
+            QVERIFY(MakeNative(dir_->path(), "burst" + QByteArray::number(i) + ".htm", "x"));
+            // Another program writes at its own pace while the window goes on running.
+            QTest::qWait(1);
+        }
+        const qint64 took = writing.elapsed();
+        QTRY_COMPARE(files->ListCount(), 1003);
+        const int read = FolderReadings() - readings;
+        // The list kept up while the files came, reading at most once an interval, and once more
+        // after the last of them.
+        QVERIFY2(listedBeforeTheLast > 3, qPrintable(QString::number(listedBeforeTheLast)));
+        QVERIFY2(read <= 2 + took / FolderWatch::kLeastIntervalMs,
+                 qPrintable(QStringLiteral("%1 readings in %2 ms").arg(read).arg(took)));
+    }
+
+    void folderGoneIsToldOnce()
+    {
+        const QString sub = dir_->filePath(QStringLiteral("sub"));
+        QVERIFY(MakeNative(sub, "s.htm", "x"));
+        Env env(sub);
+        Main& w = *env.main;
+        QVERIFY(QDir(sub).removeRecursively());
+        QTRY_COMPARE(env.desktop.messages.size(), size_t(1));
+        QVERIFY(env.desktop.messages.front().prompt.contains(sub));
+        QVERIFY(env.desktop.messages.front().prompt.contains(QStringLiteral("見つかりません")));
+        // The lists stay as they were, and the window goes on working.
+        QCOMPARE(w.Dir1->Path(), sub);
+        QCOMPARE(w.File1->ListCount(), 1);
+        QVERIFY(!w.folderWatch_->Watching());
+        // F5 is asked for: it tells again.
+        QTest::keyClick(w.File1, Qt::Key_F5);
+        QCOMPARE(env.desktop.messages.size(), size_t(2));
+        // Come back, the folder is followed again from F5 on.
+        QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("sub")));
+        QTest::keyClick(w.File1, Qt::Key_F5);
+        QCOMPARE(w.File1->ListCount(), 0);
+        QVERIFY(w.folderWatch_->Watching());
+        QVERIFY(MakeNative(sub, "back.htm", "x"));
+        QTRY_COMPARE(Listed(w.File1), QStringList{QStringLiteral("back.htm")});
+        QCOMPARE(env.desktop.messages.size(), size_t(2));
+        QTest::keyClick(w.Dir1, Qt::Key_Backspace);
+        QCOMPARE(w.Dir1->Path(), dir_->path());
+    }
+
+    void folderUnreadableIsToldOnceUntilReadableAgain()
+    {
+        SORVANE_AS_UNPRIVILEGED();  // root reads every folder
+        const QString sub = dir_->filePath(QStringLiteral("sub"));
+        QVERIFY(MakeNative(sub, "s.htm", "x"));
+        const auto readable = qScopeGuard([&] {
+            QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        Env env(sub);
+        Main& w = *env.main;
+        QVERIFY(QFile::setPermissions(sub, {}));
+        QTRY_COMPARE(env.desktop.messages.size(), size_t(1));
+        QVERIFY(env.desktop.messages.front().prompt.contains(QStringLiteral("アクセスが拒否されました")));
+        // Changes go on coming and are read, and tell nothing more.
+        for (int i = 0; i < 3; ++i) {
+            const int readings = FolderReadings();
+            QVERIFY(QFile::setPermissions(sub, QFile::WriteOwner));
+            QTRY_VERIFY(FolderReadings() > readings);
+        }
+        QCOMPARE(env.desktop.messages.size(), size_t(1));
+        QCOMPARE(w.File1->ListCount(), 1);
+        // Readable again, the lists follow; unreadable again, the user is told again.
+        QVERIFY(QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(MakeNative(sub, "t.htm", "x"));
+        QTRY_COMPARE(w.File1->ListCount(), 2);
+        QVERIFY(QFile::setPermissions(sub, {}));
+        QTRY_COMPARE(env.desktop.messages.size(), size_t(2));
+    }
+
+    void f5ReadsBothListsAgainAtOnce_data() { KeyInEitherList(); }
+
+    void f5ReadsBothListsAgainAtOnce()
+    {
+        QFETCH(bool, inFolderList);
+        // A folder whose name is not UTF-8: its changes cannot be watched, and only F5 shows them.
+        const QByteArray bytes("\x8e\x91\x97\xbf");  // 資料 in Shift_JIS
+        const auto remove = qScopeGuard([&] { RemoveNative(dir_->path(), bytes); });
+        QVERIFY(MakeNative(dir_->path(), bytes));
+        const QString folder = dir_->path() + u'/' + TextOfNative(bytes);
+        for (const char* name : {"a.htm", "b.htm", "c.htm"})
+            QVERIFY(MakeNative(folder, name, "x"));
+        QVERIFY(MakeNative(folder, "kept"));
+        Env env(folder);
+        Main& w = *env.main;
+        QCOMPARE(w.Dir1->Path(), folder);
+        QVERIFY(!w.folderWatch_->Watching());
+        w.File1->setFileName(QStringLiteral("b.htm"));
+        w.Dir1->setCurrentItem(LineOf(w.Dir1, folder + QStringLiteral("/kept")));
+        QSignalSpy dirChanges(w.Dir1, &DirListBox::Change);
+        QSignalSpy driveChanges(w.Drive1, &DriveListBox::Change);
+
+        QVERIFY(MakeNative(folder, "0.htm", "x"));
+        RemoveNative(folder, "a.htm");
+        QVERIFY(MakeNative(folder, "added"));
+        const int readings = FolderReadings();
+        QTest::keyClick(inFolderList ? static_cast<QWidget*>(w.Dir1) : w.File1, Qt::Key_F5);
+        QCOMPARE(FolderReadings() - readings, 1);  // one reading for both lists
+        QCOMPARE(Listed(w.File1), (QStringList{QStringLiteral("0.htm"), QStringLiteral("b.htm"), QStringLiteral("c.htm")}));
+        QCOMPARE(w.File1->FileName(), QStringLiteral("b.htm"));
+        QCOMPARE(Subfolders(w.Dir1), (QStringList{QStringLiteral("added"), QStringLiteral("kept")}));
+        QCOMPARE(w.Dir1->currentItem()->data(0, Qt::UserRole).toString(), folder + QStringLiteral("/kept"));
+        QCOMPARE(w.Dir1->Path(), folder);
+        QCOMPARE(dirChanges.count(), 0);
+        QCOMPARE(driveChanges.count(), 0);
+        QVERIFY(env.brow.navigated.isEmpty());
+        QVERIFY(env.desktop.messages.empty());
+        QVERIFY(env.desktop.help.isEmpty());
+        QVERIFY(w.chkFileWin->isChecked());
+    }
+
+    void designedKeysActAsBefore_data() { KeyInEitherList(); }
+
+    void designedKeysActAsBefore()
+    {
+        QFETCH(bool, inFolderList);
+        Env env(dir_->path());
+        Main& w = *env.main;
+        QWidget* list = inFolderList ? static_cast<QWidget*>(w.Dir1) : w.File1;
+        const int readings = FolderReadings();
+        QTest::keyClick(list, Qt::Key_F1);
+        QCOMPARE(env.desktop.help.size(), 1);
+        QTest::keyClick(list, Qt::Key_F2);
+        QVERIFY(!w.chkFileWin->isChecked());
+        QTest::keyClick(list, Qt::Key_F2);
+        QVERIFY(w.chkFileWin->isChecked());
+        QCOMPARE(FolderReadings(), readings);  // nothing read again
+
+        // Enter opens the chosen line's folder, or shows the chosen file.
+        const QString sub = dir_->filePath(QStringLiteral("sub"));
+        w.Dir1->setCurrentItem(LineOf(w.Dir1, sub));
+        w.File1->setFileName(QStringLiteral("b.htm"));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(w.Dir1->Path(), inFolderList ? sub : dir_->path());
+        QCOMPARE(env.brow.navigated,
+                 inFolderList ? QStringList{} : QStringList{QStringLiteral("file:///") + dir_->filePath(QStringLiteral("b.htm"))});
+        QCOMPARE(env.desktop.help.size(), 1);
+        QVERIFY(env.desktop.messages.empty());
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;  // a fresh folder for every test
+};
+
+QTEST_MAIN(TestFilePane)
+#include "tst_file_pane.moc"
