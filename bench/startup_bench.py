@@ -264,8 +264,8 @@ def main():
     parser.add_argument("--only", choices=["start", "enter"], help="run only one part")
     parser.add_argument("--pause", type=float, default=1.0,
                         help="seconds of rest before each run (default 1)")
-    parser.add_argument("--patience", type=float, default=60,
-                        help="seconds a run may wait for other work on the machine to calm down (default 60)")
+    parser.add_argument("--patience", type=float, default=20,
+                        help="seconds a run may wait for other work on the machine to calm down (default 20)")
     options = parser.parse_args()
     build_dir = os.path.abspath(options.build)
 
