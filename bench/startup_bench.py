@@ -196,6 +196,12 @@ def spread(values, scale=1.0, digits=0):
                                  max(values) / scale)
 
 
+def paired(a, b):
+    """The median of the round-by-round ratios: the two runs of a round follow each other, so
+    other work on the machine tends to weigh on both alike."""
+    return "%.2f×" % median([x / y for x, y in zip(a, b)])
+
+
 def verdict(ratio, goal):
     # Judged as shown, to two decimals: the medians carry no more than that.
     return "%.2f×" % ratio, "≤%.2f×" % goal, "met" if round(ratio, 2) <= goal else "NOT met"
@@ -364,16 +370,18 @@ def print_start_table(rows):
     print("Start to first page: from launch until the caption is the page's title; memory: peak sum of RSS")
     print("of the process tree until then.")
     print()
-    print("| case | Sorvane ms | bare view ms | time | goal | | Sorvane MiB | bare view MiB | memory | goal | |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    print("| case | Sorvane ms | bare view ms | time | goal | | paired | Sorvane MiB | bare view MiB | memory | goal"
+          " | |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|")
     for kind, name, goal, a, b in rows:
         if kind != "start":
             continue
         ratio = median([r["start_ms"] for r in a]) / median([r["start_ms"] for r in b])
         memory = median([r["peak_rss_kb"] for r in a]) / median([r["peak_rss_kb"] for r in b])
         time_cells = verdict(ratio, GOALS[goal]) if goal else ("%.2f×" % ratio, "–", "")
-        print("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+        print("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
             name, spread([r["start_ms"] for r in a]), spread([r["start_ms"] for r in b]), *time_cells,
+            paired([r["start_ms"] for r in a], [r["start_ms"] for r in b]),
             spread([r["peak_rss_kb"] for r in a], 1024), spread([r["peak_rss_kb"] for r in b], 1024),
             *verdict(memory, GOALS["memory"])))
 
@@ -388,11 +396,12 @@ def print_enter_table(rows):
         print("against `ls -f FOLDER | sort` run whole by sh -c (sort's locale: %s)."
               % (os.environ.get("LC_ALL") or os.environ.get("LC_COLLATE") or os.environ.get("LANG") or "C"))
         print()
-        print("| case | Sorvane ms | ls -f \\| sort ms | ratio | goal | | longest wait for one answer, ms |")
-        print("|---|---|---|---|---|---|---|")
-        print("| %s | %s | %s | %s | %s | %s | %s |" % (
+        print("| case | Sorvane ms | ls -f \\| sort ms | ratio | goal | | paired | longest wait for one answer, ms |")
+        print("|---|---|---|---|---|---|---|---|")
+        print("| %s | %s | %s | %s | %s | %s | %s | %s |" % (
             name, spread([r["enter_ms"] for r in a], digits=1), spread([r["ms"] for r in b], digits=1),
-            *verdict(ratio, GOALS[goal]), spread([r["longest_wait_ms"] for r in a], digits=1)))
+            *verdict(ratio, GOALS[goal]), paired([r["enter_ms"] for r in a], [r["ms"] for r in b]),
+            spread([r["longest_wait_ms"] for r in a], digits=1)))
 
 
 if __name__ == "__main__":
