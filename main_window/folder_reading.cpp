@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <deque>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -38,33 +39,40 @@ QString Reason(const std::error_code& error)
 int readings = 0;
 
 // A name with its case-folded sorting key.
-using Keyed = std::pair<QString, QString>;
+// A name and the key it sorts by: its case-folded legible form, most often the very same text.
+// Two pointers, not two strings: a folder of 100,000 names is sorted within the memory it was
+// read into, and on a fresh start every page of new memory costs a fault.
+struct Keyed {
+    const QString* key;
+    const QString* name;
+};
 
 // The key's code unit at depth, or -1 past its end, so that a shorter key sorts first.
-int UnitAt(const QString& key, qsizetype depth)
+int UnitAt(const Keyed& item, qsizetype depth)
 {
-    return depth < key.size() ? key.constData()[depth].unicode() : -1;
+    return depth < item.key->size() ? item.key->constData()[depth].unicode() : -1;
 }
 
-// Sorts by key, then by name, the order std::sort gives pairs. Names in one folder often share
-// long beginnings ("page000123.htm"); a three-way radix quicksort looks at each shared unit
-// once instead of in every comparison, and sorts 100,000 such names in well under half the time.
+// Sorts by key, then by name. Names in one folder often share long beginnings
+// ("page000123.htm"); a three-way radix quicksort looks at each shared unit once instead of in
+// every comparison, and sorts 100,000 such names in well under half the time.
 void SortKeyed(Keyed* items, qsizetype count, qsizetype depth)
 {
+    const auto byName = [](const Keyed& a, const Keyed& b) { return *a.name < *b.name; };
     while (count > 1) {
         if (count < 16) {
             std::sort(items, items + count, [depth](const Keyed& a, const Keyed& b) {
-                const int order = QStringView(a.first).sliced(std::min(depth, a.first.size()))
-                                      .compare(QStringView(b.first).sliced(std::min(depth, b.first.size())));
-                return order < 0 || (order == 0 && a.second < b.second);
+                const int order = QStringView(*a.key).sliced(std::min(depth, a.key->size()))
+                                      .compare(QStringView(*b.key).sliced(std::min(depth, b.key->size())));
+                return order < 0 || (order == 0 && *a.name < *b.name);
             });
             return;
         }
         std::swap(items[0], items[count / 2]);
-        const int pivot = UnitAt(items[0].first, depth);
+        const int pivot = UnitAt(items[0], depth);
         qsizetype less = 0, greater = count - 1, i = 1;
         while (i <= greater) {
-            const int unit = UnitAt(items[i].first, depth);
+            const int unit = UnitAt(items[i], depth);
             if (unit < pivot)
                 std::swap(items[less++], items[i++]);
             else if (unit > pivot)
@@ -77,8 +85,7 @@ void SortKeyed(Keyed* items, qsizetype count, qsizetype depth)
         items += less;
         count = greater - less + 1;
         if (pivot < 0) {  // equal keys: the names decide
-            std::sort(items, items + count,
-                      [](const Keyed& a, const Keyed& b) { return a.second < b.second; });
+            std::sort(items, items + count, byName);
             return;
         }
         ++depth;
@@ -94,17 +101,24 @@ FolderListing Sorted(const FolderReading& reading, Want want)
         listing.error = reading.error;
         return listing;
     }
-    // Sorting on a case-folded key made once per name beats folding inside every comparison.
+    // Sorting on a key made once per name beats folding inside every comparison. Only keys that
+    // differ from their name take room of their own; a deque keeps them where they were put.
+    std::deque<QString> ownKeys;
     std::vector<Keyed> keyed;
     keyed.reserve(reading.entries.size());
     for (const FolderReading::Entry& entry : reading.entries) {
-        if (want(entry))
-            keyed.emplace_back(LegibleName(entry.name).toCaseFolded(), entry.name);
+        if (!want(entry))
+            continue;
+        QString key = LegibleName(entry.name).toCaseFolded();
+        if (key.constData() == entry.name.constData() || key == entry.name)
+            keyed.push_back({&entry.name, &entry.name});
+        else
+            keyed.push_back({&ownKeys.emplace_back(std::move(key)), &entry.name});
     }
     SortKeyed(keyed.data(), qsizetype(keyed.size()), 0);
     listing.names.reserve(qsizetype(keyed.size()));
-    for (auto& [key, name] : keyed)
-        listing.names.append(std::move(name));
+    for (const Keyed& item : keyed)
+        listing.names.append(*item.name);
     return listing;
 }
 
@@ -132,7 +146,12 @@ FolderReading ReadFolder(const QString& folder)
         reading.error = Reason(std::error_code(errno, std::generic_category()));
         return reading;
     }
-    reading.entries.reserve(256);
+    // Room for every entry at once: growing the list as it fills would touch twice the memory.
+    // A folder's size on the disk bounds its entries loosely (a name takes at least 8 bytes
+    // there); room that is never filled costs nothing, as nothing touches it.
+    struct stat folderStatus;
+    const qint64 bound = ::fstat(::dirfd(dir), &folderStatus) == 0 ? qint64(folderStatus.st_size) / 8 : 0;
+    reading.entries.reserve(size_t(std::clamp<qint64>(bound, 256, 1 << 22)));
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
