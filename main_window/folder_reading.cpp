@@ -38,7 +38,6 @@ QString Reason(const std::error_code& error)
 
 int readings = 0;
 
-// A name with its case-folded sorting key.
 // A name and the key it sorts by: its case-folded legible form, most often the very same text.
 // Two pointers, not two strings: a folder of 100,000 names is sorted within the memory it was
 // read into, and on a fresh start every page of new memory costs a fault.
