@@ -1,6 +1,7 @@
 // The program started for real: neither the toolkit nor the web engine takes options from its
 // arguments, here options that would open a port.
 
+#include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -78,6 +79,37 @@ private slots:
         QVERIFY2(!reached, output.constData());
         QVERIFY2(program.state() == QProcess::Running, output.constData());
 
+        program.terminate();
+        if (!program.waitForFinished(10000)) {
+            program.kill();
+            program.waitForFinished();
+        }
+    }
+
+    // The engine's report of how it set up its drawing stays out of the terminal; asked for, as
+    // the test above asks, it comes.
+    void startsQuietly()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile page(dir.filePath(QStringLiteral("p.htm")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<title>p</title>");
+        page.close();
+        QProcess program;
+        program.setWorkingDirectory(dir.path());
+        program.setProgram(QStringLiteral(SORVANE_PROGRAM));
+        program.setArguments({page.fileName()});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start();
+        QVERIFY(program.waitForStarted());
+        QTest::qWait(5000);  // the page is shown by then; the report came before it
+        const QByteArray output = program.readAll();
+        QVERIFY2(program.state() == QProcess::Running, output.constData());
+        QVERIFY2(!output.contains("GL Type") && !output.contains("Init Parameters"), output.constData());
         program.terminate();
         if (!program.waitForFinished(10000)) {
             program.kill();
