@@ -59,9 +59,7 @@ public:
     // Option bits of the file dialogs that ours honours, and its failure codes.
     static constexpr qint32 kOfnOverwritePrompt = 0x2;
     static constexpr qint32 kOfnAllowMultiSelect = 0x200;
-    static constexpr qint32 kOfnPathMustExist = 0x800;
     static constexpr qint32 kOfnFileMustExist = 0x1000;
-    static constexpr qint32 kCderrInitialization = 0x2;
     static constexpr qint32 kCderrStructSize = 0x1;
     static constexpr qint32 kFnerrBufferTooSmall = 0x3003;
 

@@ -1,12 +1,8 @@
 // The keys a viewer's users reach for, beside the designed ones, on the real window with a fake
 // browser view: back and forward, the find bar, the zoom; F1, F2 and Enter stay as they are.
 
-#include "fake_browser_view.h"
-#include "fake_desktop_services.h"
-#include "main_window/file_list_box.h"
 #include "main_window/find_bar.h"
-#include "main_window/main_form.h"
-#include "settings/pub_mod.h"
+#include "started_window.h"
 
 #include <QApplication>
 #include <QFile>
@@ -15,31 +11,25 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <memory>
 
 namespace {
 
-struct Env {
-    Env()
+// The started window at a size to work in, and active: window shortcuts take keys only there.
+bool Activate(Env& env)
+{
+    env.main->resize(800, 600);
+    env.main->activateWindow();
+    return QTest::qWaitForWindowActive(env.main.get());
+}
+
+// A folder with one page, where the window starts.
+struct Folder {
+    Folder()
     {
         QFile page(dir.filePath(QStringLiteral("a.txt")));
         Q_UNUSED(page.open(QIODevice::WriteOnly));
-        desktop.currentDirectory = dir.path();
-        desktop.appDirectory = app.path();
-        main = std::make_unique<Main>(brow, desktop, pub);
-        main->Form_Load();
-        main->resize(800, 600);
-        main->show();
-        main->activateWindow();
-        active = QTest::qWaitForWindowActive(main.get());
     }
     QTemporaryDir dir;
-    QTemporaryDir app;
-    FakeBrowserView brow;
-    FakeDesktopServices desktop;
-    PubMod pub{app.path()};
-    std::unique_ptr<Main> main;
-    bool active = false;  // window shortcuts take keys only in the active window
 };
 
 }  // namespace
@@ -68,8 +58,9 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         QFETCH(QString, call);
-        Env env;
-        QVERIFY(env.active);
+        Folder folder;
+        Env env(folder.dir.path());
+        QVERIFY(Activate(env));
         for (QWidget* from : {static_cast<QWidget*>(env.main->File1), env.brow.Widget()}) {
             env.brow.calls.clear();
             from->setFocusPolicy(Qt::StrongFocus);
@@ -85,8 +76,9 @@ private slots:
 
     void findBar()
     {
-        Env env;
-        QVERIFY(env.active);
+        Folder folder;
+        Env env(folder.dir.path());
+        QVERIFY(Activate(env));
         env.brow.findable = QStringLiteral("hello world");
         FindBar* bar = env.main->findBar_;
         QVERIFY(bar->isHidden());
@@ -126,8 +118,9 @@ private slots:
 
     void designedKeysUnchanged()
     {
-        Env env;
-        QVERIFY(env.active);
+        Folder folder;
+        Env env(folder.dir.path());
+        QVERIFY(Activate(env));
         QTest::keyClick(env.main->File1, Qt::Key_F, Qt::ControlModifier);  // the find bar open
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
         QVERIFY(!env.main->chkFileWin->isChecked());
@@ -136,7 +129,7 @@ private slots:
         env.main->File1->setFileName(QStringLiteral("a.txt"));
         env.main->File1->setFocus();
         QTest::keyClick(env.main->File1, Qt::Key_Return);
-        QCOMPARE(env.brow.navigated, QStringList{QStringLiteral("file:///") + env.dir.filePath(QStringLiteral("a.txt"))});
+        QCOMPARE(env.brow.navigated, QStringList{QStringLiteral("file:///") + folder.dir.filePath(QStringLiteral("a.txt"))});
     }
 };
 
