@@ -65,13 +65,9 @@ bool Main::FollowCommandLine(const QString& commandLine)
     // The folder is the text before the last separator, which is searched for from the end back
     // to the second character; a file directly in the root opens the root.
     const qsizetype separator = path.lastIndexOf(platform::kSeparator);
-    if (separator >= 1) {
-        if (!Dir1->setPath(path.left(separator)).isEmpty())
-            return false;
-    } else if (separator == 0) {
-        if (!Dir1->setPath(QString(platform::kSeparator)).isEmpty())
-            return false;
-    }
+    const QString folder = separator == 0 ? QString(platform::kSeparator) : path.left(separator);
+    if (separator >= 0 && !Dir1->setPath(folder).isEmpty())
+        return false;
     File1->setFileName(path.mid(separator + 1));
     if (!Brow.Navigate(QStringLiteral("file:///") + path))
         return false;

@@ -55,8 +55,9 @@ QString QtDesktopServices::FindFile(const QString& path, int selector)
         return {};
     // A folder named with its closing separator, and a root, have no name of their own; what
     // is found there is the folder itself.
-    const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
-    return name.isEmpty() ? QDir::cleanPath(path) : name;
+    const QString clean = QDir::cleanPath(path);
+    const QString name = QFileInfo(clean).fileName();
+    return name.isEmpty() ? clean : name;
 }
 
 std::optional<int> QtDesktopServices::GetAttributes(const QString& path)
