@@ -100,6 +100,9 @@ Prop::Prop(PubMod& pubMod, DesktopServices& desktop, std::function<void(const QS
     setFixedSize(442, 357);
 
     Command3[0]->setDefault(true);
+    // Each path box is read out by its label: otherwise a screen reader names both by their frame.
+    Label1[0]->setBuddy(Text1[0]);
+    Label1[1]->setBuddy(Text1[1]);
     for (int i = 0; i < 2; ++i) {
         connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
         connect(Command2[size_t(i)], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });

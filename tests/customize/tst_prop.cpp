@@ -6,6 +6,7 @@
 #include "settings/pub_mod.h"
 #include "settings_fixture.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -137,6 +138,13 @@ private slots:
                                 static_cast<QWidget*>(p.Text1[1]), static_cast<QWidget*>(p.Command2[0])}) {
             QVERIFY(!inside->font().bold() && !inside->font().underline());
             QCOMPARE(inside->font().pointSize(), 12);
+        }
+
+        // A screen reader names each path box by its own label.
+        for (size_t i = 0; i < 2; ++i) {
+            QAccessibleInterface* box = QAccessible::queryAccessibleInterface(p.Text1[i]);
+            QVERIFY(box);
+            QCOMPARE(box->text(QAccessible::Name), p.Label1[i]->text());
         }
 
         // Tab order, from the list, which has the focus at opening.
