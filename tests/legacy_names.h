@@ -44,6 +44,17 @@ inline bool MakeNative(const QString& folder, const QByteArray& bytes, const QBy
     return ::close(fd) == 0 && written;
 }
 
+// 資料 in Shift_JIS: a folder name that is not UTF-8.
+inline const QByteArray kLegacyFolder("\x8e\x91\x97\xbf");
+
+// Makes that folder in parent: its path as text, or an empty text when it cannot be made.
+inline QString MakeLegacyFolder(const QString& parent)
+{
+    if (!MakeNative(parent, kLegacyFolder))
+        return {};
+    return parent + u'/' + TextOfNative(kLegacyFolder);
+}
+
 inline bool MakeLegacyNames(const QString& folder)
 {
     for (const LegacyName& name : LegacyNames()) {

@@ -356,10 +356,9 @@ private slots:
     {
         QFETCH(bool, inFolderList);
         // A folder whose name is not UTF-8: its changes cannot be watched, and only F5 shows them.
-        const QByteArray bytes("\x8e\x91\x97\xbf");  // 資料 in Shift_JIS
-        const auto remove = qScopeGuard([&] { RemoveNative(dir_->path(), bytes); });
-        QVERIFY(MakeNative(dir_->path(), bytes));
-        const QString folder = dir_->path() + u'/' + TextOfNative(bytes);
+        const auto remove = qScopeGuard([&] { RemoveNative(dir_->path(), kLegacyFolder); });
+        const QString folder = MakeLegacyFolder(dir_->path());
+        QVERIFY(!folder.isEmpty());
         for (const char* name : {"a.htm", "b.htm", "c.htm"})
             QVERIFY(MakeNative(folder, name, "x"));
         QVERIFY(MakeNative(folder, "kept"));

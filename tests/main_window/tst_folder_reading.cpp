@@ -90,13 +90,12 @@ private slots:
         // text of its own that gives back its bytes, in a folder whose name is not UTF-8 either.
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QByteArray folderBytes("\x8e\x91\x97\xbf");  // 資料 in Shift_JIS
-        QVERIFY(MakeNative(dir.path(), folderBytes));
-        const QString folder = dir.path() + u'/' + TextOfNative(folderBytes);
+        const QString folder = MakeLegacyFolder(dir.path());
+        QVERIFY(!folder.isEmpty());
         QVERIFY(MakeLegacyNames(folder));
 
         const FolderListing folders = ReadSubfolders(dir.path());
-        QCOMPARE(folders.names, QStringList{TextOfNative(folderBytes)});
+        QCOMPARE(folders.names, QStringList{TextOfNative(kLegacyFolder)});
         const FolderListing files = ReadFiles(folder, FilePattern(QStringLiteral("*.txt")));
         QVERIFY2(files.ok(), qPrintable(files.error));
         QStringList expected;

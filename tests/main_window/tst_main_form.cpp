@@ -328,9 +328,8 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QByteArray bytes("\x8e\x91\x97\xbf");  // 資料 in Shift_JIS
-        QVERIFY(MakeNative(dir.path(), bytes));
-        const QString folder = dir.path() + u'/' + TextOfNative(bytes);
+        const QString folder = MakeLegacyFolder(dir.path());
+        QVERIFY(!folder.isEmpty());
         QVERIFY(MakeNative(folder, "a.txt", "a"));
         Env env(dir.path());
         QTreeWidgetItem* shown = nullptr;

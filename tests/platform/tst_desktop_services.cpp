@@ -324,13 +324,13 @@ private slots:
 
     void currentFolderNotUtf8()
     {
-        const QByteArray bytes("\x8e\x91\x97\xbf");  // 資料 in Shift_JIS
-        QVERIFY(MakeNative(dir_->path(), bytes));
+        const QString folder = MakeLegacyFolder(dir_->path());
+        QVERIFY(!folder.isEmpty());
         const QString before = QDir::currentPath();
-        QVERIFY(::chdir(NativeOfText(dir_->path() + u'/' + TextOfNative(bytes))->constData()) == 0);
+        QVERIFY(::chdir(NativeOfText(folder)->constData()) == 0);
         const QString current = QtDesktopServices().CurrentDirectory();
         QDir::setCurrent(before);
-        QCOMPARE(current, QDir(dir_->path()).canonicalPath() + u'/' + TextOfNative(bytes));
+        QCOMPARE(current, QDir(dir_->path()).canonicalPath() + u'/' + TextOfNative(kLegacyFolder));
     }
 
     void programsAreNotHandedNamesTheyWouldTakeForOthers()

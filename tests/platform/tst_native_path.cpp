@@ -109,11 +109,10 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString root = QDir(dir.path()).canonicalPath();
-        const QByteArray folderBytes("\x8e\x91\x97\xbf");  // 資料 in Shift_JIS
-        QVERIFY(MakeNative(root, folderBytes));
-        const QString folder = root + u'/' + TextOfNative(folderBytes);
+        const QString folder = MakeLegacyFolder(root);
+        QVERIFY(!folder.isEmpty());
         QVERIFY(MakeLegacyNames(folder));
-        QVERIFY(::symlink(folderBytes.constData(), (root.toUtf8() + "/link").constData()) == 0);
+        QVERIFY(::symlink(kLegacyFolder.constData(), (root.toUtf8() + "/link").constData()) == 0);
 
         const std::optional<NativeStatus> shownFolder = StatusOf(folder);
         QVERIFY(shownFolder && shownFolder->folder && !shownFolder->file);
