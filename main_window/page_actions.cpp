@@ -51,19 +51,6 @@ qint16 TextAttributeOf(const std::optional<QString>& extension, const PubMod& pu
     return flag;
 }
 
-// The folder the page lies in; the root itself for a page directly in it.
-QString FolderOf(const QString& pagePath)
-{
-    const qsizetype separator = pagePath.lastIndexOf(platform::kSeparator);
-    if (separator < 0)
-        return {};
-#ifdef Q_OS_WIN
-    return pagePath.left(separator);  // a drive's root gives the drive letter and its colon
-#else
-    return separator == 0 ? QString(platform::kSeparator) : pagePath.left(separator);
-#endif
-}
-
 QString FileInformation(DesktopServices& desktop, const QString& pagePath, const std::optional<QString>& extension)
 {
     QString text = QStringLiteral("－ファイル名－ ") + kCrLf + pagePath + kCrLf + kCrLf;
@@ -122,7 +109,7 @@ void Main::cmdOpen_Click(int Index)
         desktop_.StartProgram(plugInPath[1], {});
         break;
     case 3:
-        desktop_.ShellExecute(this, pagePath, FolderOf(pagePath));
+        desktop_.ShellExecute(this, pagePath, platform::FolderOf(pagePath));
         break;
     case 4:
         desktop_.ShowMessage(FileInformation(desktop_, pagePath, extension), DesktopServices::kInformationRightToLeft,

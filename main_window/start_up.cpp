@@ -62,13 +62,11 @@ bool Main::FollowCommandLine(const QString& commandLine)
     if (*attributes & DesktopServices::kFolder)
         return Dir1->setPath(path).isEmpty();
 
-    // The folder is the text before the last separator, which is searched for from the end back
-    // to the second character; a file directly in the root opens the root.
-    const qsizetype separator = path.lastIndexOf(platform::kSeparator);
-    const QString folder = separator == 0 ? QString(platform::kSeparator) : path.left(separator);
-    if (separator >= 0 && !Dir1->setPath(folder).isEmpty())
+    // The folder is the text before the last separator; a file directly in the root opens the root.
+    const QString folder = platform::FolderOf(path);
+    if (!folder.isEmpty() && !Dir1->setPath(folder).isEmpty())
         return false;
-    File1->setFileName(path.mid(separator + 1));
+    File1->setFileName(path.mid(path.lastIndexOf(platform::kSeparator) + 1));
     if (!Brow.Navigate(QStringLiteral("file:///") + path))
         return false;
     Brow.setVisible(true);

@@ -6,7 +6,6 @@
 #include <QWebEngineView>
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "settings/profile_file.h"
 
+#include "platform/separator.h"
 #include "settings/profile_io.h"
 
 #include <QFile>
@@ -422,12 +423,6 @@ std::shared_ptr<const Snapshot> SeedSnapshot(const QString& seedPath)
     return std::make_shared<const Snapshot>(Snapshot{read.stamp, false, Parse(std::move(read.bytes))});
 }
 
-QString FolderOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
 }  // namespace
 
 // Only blanks and tabs: an ideographic blank (U+3000) is an ordinary character of a Japanese
@@ -523,7 +518,7 @@ WriteResult ProfileFile::Put(const QString& path, const std::vector<Change>& cha
     }
 
     if (seeded) {
-        const QString folder = FolderOf(path);
+        const QString folder = platform::FolderOf(path);
         const io::Failure made = io::MakeFolders(QFile::encodeName(folder));
         if (made.failed())
             return {made.number, QStringLiteral("フォルダ %1 を作成できません: %2").arg(folder, made.reason)};
