@@ -1,10 +1,10 @@
 // Sorvane: a viewer for local HTML and text files.
 
 #include "main_window/main_form.h"
-#include "platform/command_line.h"
-#include "platform/japanese_texts.h"
-#include "platform/qt_desktop_services.h"
-#include "platform/web_browser_view.h"
+#include "platform/desktop/command_line.h"
+#include "platform/desktop/japanese_texts.h"
+#include "platform/desktop/qt_desktop_services.h"
+#include "platform/browser/web_browser_view.h"
 #include "settings/pub_mod.h"
 
 #include <QApplication>

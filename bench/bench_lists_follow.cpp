@@ -10,8 +10,8 @@
 #include "main_window/file_list_box.h"
 #include "main_window/folder_reading.h"
 #include "main_window/main_form.h"
-#include "platform/browser_view.h"
-#include "platform/qt_desktop_services.h"
+#include "platform/browser/browser_view.h"
+#include "platform/desktop/qt_desktop_services.h"
 #include "settings/pub_mod.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "customize/prop.h"
 
 #include "file_chooser/c_common_dlg.h"
-#include "platform/desktop_services.h"
+#include "platform/desktop/desktop_services.h"
 #include "settings/pub_mod.h"
 
 #include <QGroupBox>

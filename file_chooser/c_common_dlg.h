@@ -4,7 +4,7 @@
 // CancelError). Each object remembers its last run: the next one starts from its FileName and
 // FileTitle.
 
-#include "platform/desktop_services.h"
+#include "platform/desktop/desktop_services.h"
 
 #include <QPointer>
 #include <QString>

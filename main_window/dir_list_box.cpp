@@ -3,8 +3,8 @@
 #include "main_window/folder_reading.h"
 #include "main_window/key_codes.h"
 #include "main_window/name_tip.h"
-#include "platform/native_path.h"
-#include "platform/separator.h"
+#include "platform/paths/native_path.h"
+#include "platform/paths/separator.h"
 
 #include <QDir>
 #include <QFileInfo>

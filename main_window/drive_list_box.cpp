@@ -1,6 +1,6 @@
 #include "main_window/drive_list_box.h"
 
-#include "platform/separator.h"
+#include "platform/paths/separator.h"
 
 #include <QSignalBlocker>
 

@@ -2,7 +2,7 @@
 // The drive list: the file systems a user can browse. Drive is the root of the chosen one;
 // Change follows every change of it, whether the user or the code made it.
 
-#include "platform/desktop_services.h"
+#include "platform/desktop/desktop_services.h"
 
 #include <QComboBox>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "main_window/folder_reading.h"
 
 #include "main_window/file_pattern.h"
-#include "platform/native_path.h"
+#include "platform/paths/native_path.h"
 
 #include <QDir>
 #include <algorithm>

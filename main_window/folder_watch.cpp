@@ -1,6 +1,6 @@
 #include "main_window/folder_watch.h"
 
-#include "platform/native_path.h"
+#include "platform/paths/native_path.h"
 
 #include <QElapsedTimer>
 #include <algorithm>

@@ -7,10 +7,10 @@
 #include "main_window/find_bar.h"
 #include "main_window/folder_watch.h"
 #include "main_window/key_codes.h"
-#include "platform/browser_view.h"
-#include "platform/desktop_services.h"
-#include "platform/native_path.h"
-#include "platform/separator.h"
+#include "platform/browser/browser_view.h"
+#include "platform/desktop/desktop_services.h"
+#include "platform/paths/native_path.h"
+#include "platform/paths/separator.h"
 
 #include <QApplication>
 #include <QBitmap>

@@ -3,10 +3,10 @@
 
 #include "main_window/main_form.h"
 
-#include "platform/browser_view.h"
-#include "platform/desktop_services.h"
-#include "platform/general_date.h"
-#include "platform/separator.h"
+#include "platform/browser/browser_view.h"
+#include "platform/desktop/desktop_services.h"
+#include "platform/desktop/general_date.h"
+#include "platform/paths/separator.h"
 #include "settings/pub_mod.h"
 
 #include <optional>

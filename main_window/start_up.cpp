@@ -7,9 +7,9 @@
 #include "main_window/dir_list_box.h"
 #include "main_window/drive_list_box.h"
 #include "main_window/file_list_box.h"
-#include "platform/browser_view.h"
-#include "platform/desktop_services.h"
-#include "platform/separator.h"
+#include "platform/browser/browser_view.h"
+#include "platform/desktop/desktop_services.h"
+#include "platform/paths/separator.h"
 #include "settings/pub_mod.h"
 
 #include <QCloseEvent>

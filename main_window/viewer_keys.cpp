@@ -4,7 +4,7 @@
 #include "main_window/main_form.h"
 
 #include "main_window/find_bar.h"
-#include "platform/browser_view.h"
+#include "platform/browser/browser_view.h"
 
 #include <QShortcut>
 

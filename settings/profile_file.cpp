@@ -1,6 +1,6 @@
 #include "settings/profile_file.h"
 
-#include "platform/separator.h"
+#include "platform/paths/separator.h"
 #include "settings/profile_io.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "settings/profile_place.h"
 
-#include "platform/separator.h"
+#include "platform/paths/separator.h"
 
 #include <QFile>
 

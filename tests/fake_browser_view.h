@@ -1,7 +1,7 @@
 #pragma once
 // A browser view that records what the window asks of it and keeps a history of its own.
 
-#include "platform/browser_view.h"
+#include "platform/browser/browser_view.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // The desktop services with the real file-system queries, but messages, help and programs
 // recorded instead of shown or started, and the drives, folders and command line the test gives.
 
-#include "platform/qt_desktop_services.h"
+#include "platform/desktop/qt_desktop_services.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 // Files whose names are not UTF-8, beside files whose UTF-8 names look the same, each with
 // contents of its own.
 
-#include "platform/native_path.h"
+#include "platform/paths/native_path.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,10 +1,9 @@
-// The desktop services' file-system queries and the addresses handed to the browser engine.
+// The desktop services: file-system queries, programs, messages and the help viewer.
 
 #include "legacy_names.h"
-#include "platform/general_date.h"
-#include "platform/japanese_texts.h"
-#include "platform/local_address.h"
-#include "platform/qt_desktop_services.h"
+#include "platform/desktop/general_date.h"
+#include "platform/desktop/japanese_texts.h"
+#include "platform/desktop/qt_desktop_services.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -373,41 +372,6 @@ private slots:
         });
         desktop.ShowMessage(QString::fromUtf8("ファイル ") + path + QString::fromUtf8(" は存在しません"), 0);
         QCOMPARE(shown, QString::fromUtf8("ファイル %1/会議メモ.txt は存在しません").arg(dir_->path()));
-    }
-
-    void addressesOfNamesThatAreNotUtf8()
-    {
-        // Each address loads the file of its own bytes, never one whose name looks the same, and
-        // the location gives its path back.
-        QVERIFY(MakeLegacyNames(dir_->path()));
-        for (const LegacyName& name : LegacyNames()) {
-            const QString path = dir_->path() + u'/' + name.text();
-            const std::optional<QUrl> url = UrlOfAddress(QStringLiteral("file:///") + path);
-            QVERIFY2(url.has_value(), qPrintable(name.shown));
-            QCOMPARE(url->toEncoded(), "file://" + dir_->path().toUtf8() + '/' + name.bytes.toPercentEncoding());
-            QCOMPARE(LocationOf(*url), QStringLiteral("file:///") + path);
-        }
-    }
-
-    void addressesThatCannotBeShown_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::newRow("missing file") << "file:////nowhere/none.htm";
-        QTest::newRow("relative path") << "file:///a b.txt";
-        QTest::newRow("not a local address") << "http://example.org/";
-        QTest::newRow("empty") << "";
-    }
-
-    void addressesThatCannotBeShown()
-    {
-        QFETCH(QString, address);
-        QVERIFY(!UrlOfAddress(address).has_value());
-    }
-
-    void remoteLocationKeptAsReported()
-    {
-        QCOMPARE(LocationOf(QUrl(QStringLiteral("http://example.org/a%20b.htm"))),
-                 QStringLiteral("http://example.org/a%20b.htm"));
     }
 
     void showMessage_data()

@@ -1,6 +1,6 @@
 // The desktop's file dialog on Qt, driven as a user would: a real QFileDialog, typed into.
 
-#include "platform/qt_desktop_services.h"
+#include "platform/desktop/qt_desktop_services.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "platform/page_reach.h"
+#include "platform/browser/page_reach.h"
 
-#include "platform/local_address.h"
-#include "platform/native_path.h"
+#include "platform/browser/local_address.h"
+#include "platform/paths/native_path.h"
 
 #include <QUrl>
 #include <QWebEngineProfile>

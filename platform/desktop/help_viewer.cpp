@@ -1,6 +1,6 @@
-#include "platform/help_viewer.h"
+#include "platform/desktop/help_viewer.h"
 
-#include "platform/desktop_services.h"
+#include "platform/desktop/desktop_services.h"
 
 #include <QFileInfo>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "platform/japanese_texts.h"
+#include "platform/desktop/japanese_texts.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop services on Qt, for Linux and the other desktops Qt runs on.
 
-#include "platform/desktop_services.h"
+#include "platform/desktop/desktop_services.h"
 
 #include <QPointer>
 

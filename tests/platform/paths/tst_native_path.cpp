@@ -1,7 +1,7 @@
 // Paths of the file system held as text: every byte comes back, and names show legibly.
 
 #include "legacy_names.h"
-#include "platform/native_path.h"
+#include "platform/paths/native_path.h"
 
 #include <QDir>
 #include <QTemporaryDir>

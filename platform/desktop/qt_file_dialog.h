@@ -2,7 +2,7 @@
 // The desktop's standard open and save dialogs on Qt: a modal QFileDialog filled from the record
 // the caller gives, and the choice written back into it as the desktop writes it.
 
-#include "platform/desktop_services.h"
+#include "platform/desktop/desktop_services.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The browser view on Qt WebEngine.
 
-#include "platform/browser_view.h"
+#include "platform/browser/browser_view.h"
 
 class QWebEngineView;
 

@@ -1,9 +1,9 @@
-#include "platform/web_browser_view.h"
+#include "platform/browser/web_browser_view.h"
 
-#include "platform/japanese_page.h"
-#include "platform/local_address.h"
-#include "platform/native_path.h"
-#include "platform/page_reach.h"
+#include "platform/browser/japanese_page.h"
+#include "platform/browser/local_address.h"
+#include "platform/paths/native_path.h"
+#include "platform/browser/page_reach.h"
 
 #include <QLocale>
 #include <QOpenGLWidget>

@@ -4,7 +4,7 @@
 #include "legacy_names.h"
 #include "main_window/file_list_box.h"
 #include "main_window/main_form.h"
-#include "platform/web_browser_view.h"
+#include "platform/browser/web_browser_view.h"
 #include "settings/pub_mod.h"
 
 #include <QApplication>

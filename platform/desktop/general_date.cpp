@@ -1,4 +1,4 @@
-#include "platform/general_date.h"
+#include "platform/desktop/general_date.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/native_path.h"
+#include "platform/paths/native_path.h"
 
 #include <QStringDecoder>
 

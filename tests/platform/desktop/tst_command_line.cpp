@@ -1,7 +1,7 @@
 // The program's command line, taken from the arguments it was started with.
 
-#include "platform/command_line.h"
-#include "platform/native_path.h"
+#include "platform/desktop/command_line.h"
+#include "platform/paths/native_path.h"
 
 #include <QTest>
 #include <vector>

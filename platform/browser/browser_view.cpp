@@ -1,4 +1,4 @@
-#include "platform/browser_view.h"
+#include "platform/browser/browser_view.h"
 
 #include <QWidget>
 #include <QtMath>

@@ -1,6 +1,6 @@
-#include "platform/local_address.h"
+#include "platform/browser/local_address.h"
 
-#include "platform/native_path.h"
+#include "platform/paths/native_path.h"
 
 #include <QDir>
 

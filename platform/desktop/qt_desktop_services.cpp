@@ -1,8 +1,8 @@
-#include "platform/qt_desktop_services.h"
+#include "platform/desktop/qt_desktop_services.h"
 
-#include "platform/help_viewer.h"
-#include "platform/native_path.h"
-#include "platform/qt_file_dialog.h"
+#include "platform/desktop/help_viewer.h"
+#include "platform/paths/native_path.h"
+#include "platform/desktop/qt_file_dialog.h"
 
 #include <QApplication>
 #include <QDesktopServices>

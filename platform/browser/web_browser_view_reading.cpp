@@ -1,6 +1,6 @@
 // What a reader does to the page in the view: zoom it and find text in it.
 
-#include "platform/web_browser_view.h"
+#include "platform/browser/web_browser_view.h"
 
 #include <QWebEngineFindTextResult>
 #include <QWebEngineView>

@@ -1,6 +1,6 @@
-#include "platform/command_line.h"
+#include "platform/desktop/command_line.h"
 
-#include "platform/native_path.h"
+#include "platform/paths/native_path.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "platform/japanese_page.h"
+#include "platform/browser/japanese_page.h"
 
-#include "platform/desktop_services.h"
+#include "platform/desktop/desktop_services.h"
 
 #include <QInputDialog>
 #include <QMenu>
