@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +43,14 @@ inline bool MakeNative(const QString& folder, const QByteArray& bytes, const QBy
         return false;
     const bool written = ::write(fd, contents.constData(), size_t(contents.size())) == contents.size();
     return ::close(fd) == 0 && written;
+}
+
+// Removes the entry named by bytes in folder, with all it holds: Qt cannot remove a name that is
+// not UTF-8, nor a folder that holds one.
+inline void RemoveNative(const QString& folder, const QByteArray& bytes)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all((NativeOfText(folder).value_or(QByteArray()) + '/' + bytes).toStdString(), ignored);
 }
 
 // 資料 in Shift_JIS: a folder name that is not UTF-8.

@@ -87,7 +87,8 @@ public:
     // The file systems a user can browse, the root first.
     virtual std::vector<DriveInfo> Drives() = 0;
 
-    // Starts program on its own, never through a shell; false when it could not be started.
+    // Starts program on its own, never through a shell; false when it could not be started. A
+    // program named without a folder is the one in the current folder, as FindFile finds it.
     virtual bool StartProgram(const QString& program, const QStringList& arguments) = 0;
     // Opens file with the desktop's handler for its type, started in directory.
     virtual bool ShellExecute(QWidget* owner, const QString& file, const QString& directory) = 0;

@@ -1,14 +1,21 @@
 #include "platform/desktop/help_viewer.h"
 
 #include "platform/desktop/desktop_services.h"
+#include "platform/paths/native_path.h"
 
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextBrowser>
-#include <QUrl>
+#include <QStringDecoder>
 #include <QVBoxLayout>
+
+namespace {
+
+// A help file is a page of text; anything far larger is no help file.
+constexpr qint64 kLargestHelp = qint64(16) << 20;
+
+}  // namespace
 
 HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window), text_(new QTextBrowser(this))
 {
@@ -24,17 +31,18 @@ HelpViewer::HelpViewer(QWidget* owner) : QWidget(owner, Qt::Window), text_(new Q
 
 bool HelpViewer::ShowContents(const QString& helpFile)
 {
-    const QFileInfo info(helpFile);
-    if (!info.isFile() || !info.isReadable()) {
+    // Read by the file's own bytes, so that a program folder whose name is not UTF-8 has its help
+    // too. The help is a small page with anchors of its own and nothing beside it to load.
+    const std::optional<QByteArray> page = ContentsOf(helpFile, kLargestHelp);
+    if (!page) {
         QMessageBox box(QMessageBox::Warning, DesktopServices::ApplicationTitle(),
-                        QStringLiteral("ヘルプファイル %1 を開けません。").arg(helpFile), QMessageBox::Ok, parentWidget());
+                        QStringLiteral("ヘルプファイル %1 を開けません。").arg(LegibleText(helpFile)), QMessageBox::Ok,
+                        parentWidget());
         box.setTextFormat(Qt::PlainText);
         box.exec();
         return false;
     }
-    // The file's name ends in .hlp; say what it holds, or the browser shows it as plain text.
-    text_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()), QTextDocument::HtmlResource);
-    text_->reload();
+    text_->setHtml(QStringDecoder::decoderForHtml(*page).decode(*page));
     // The contents stand at the top of the file.
     text_->verticalScrollBar()->setValue(text_->verticalScrollBar()->minimum());
     show();

@@ -1,12 +1,12 @@
 #include "platform/desktop/qt_desktop_services.h"
 
 #include "platform/desktop/help_viewer.h"
-#include "platform/paths/native_path.h"
 #include "platform/desktop/qt_file_dialog.h"
+#include "platform/paths/native_path.h"
+#include "platform/paths/separator.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -14,10 +14,12 @@
 #include <QProcess>
 #include <QSet>
 #include <QStorageInfo>
+#include <QUrl>
 #include <algorithm>
 #include <cstdlib>
 
 #ifdef Q_OS_UNIX
+#include <climits>
 #include <unistd.h>
 #endif
 
@@ -109,6 +111,17 @@ QString QtDesktopServices::CommandLine() { return commandLine_; }
 
 QString QtDesktopServices::AppDirectory()
 {
+#ifdef Q_OS_LINUX
+    // The program's folder by its own bytes: Qt spells a folder whose name is not UTF-8 as another,
+    // and the profile and the help would be looked for there.
+    char program[PATH_MAX];
+    const ssize_t size = ::readlink("/proc/self/exe", program, sizeof program);
+    if (size > 0 && size < ssize_t(sizeof program) && program[0] == '/') {
+        const QByteArrayView path(program, size);
+        const qsizetype slash = path.lastIndexOf('/');
+        return TextOfNative(slash == 0 ? QByteArrayView("/") : path.first(slash));
+    }
+#endif
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
 }
 
@@ -153,10 +166,13 @@ bool QtDesktopServices::StartProgram(const QString& program, const QStringList& 
                     kPlain);
         return false;
     }
-    if (!CanHandOver(program) ||
+    // The very file the caller checked: a name without a folder is looked for in the current
+    // folder, as FindFile looks, never along PATH, where another program of that name may be.
+    const QString file = QDir::isRelativePath(program) ? platform::JoinPath(CurrentDirectory(), program) : program;
+    if (!CanHandOver(file) ||
         !std::all_of(arguments.begin(), arguments.end(), [this](const QString& a) { return CanHandOver(a); }))
         return false;
-    return QProcess::startDetached(program, arguments);
+    return QProcess::startDetached(file, arguments);
 }
 
 bool QtDesktopServices::ShellExecute(QWidget*, const QString& file, const QString& directory)

@@ -3,10 +3,14 @@
 #include <QStringDecoder>
 
 #ifdef Q_OS_LINUX
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #else
+#include <QFile>
 #include <QFileInfo>
 #endif
 
@@ -209,5 +213,37 @@ std::optional<NativeStatus> StatusOf(const QString& path)
     status.size = info.size();
     status.modified = info.lastModified();
     return status;
+#endif
+}
+
+std::optional<QByteArray> ContentsOf(const QString& path, qint64 largest)
+{
+    const std::optional<NativeStatus> status = StatusOf(path);
+    if (!status || !status->file || status->size > largest)
+        return std::nullopt;
+#ifdef Q_OS_LINUX
+    const int fd = ::open(NativeOfText(path)->constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || bytes.size() + got > largest) {
+            ::close(fd);
+            return got == 0 ? std::optional<QByteArray>(bytes) : std::nullopt;
+        }
+        bytes.append(buffer, got);
+    }
+#else
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(largest + 1);
+    if (bytes.size() > largest)
+        return std::nullopt;
+    return bytes;
 #endif
 }

@@ -41,3 +41,7 @@ struct NativeStatus {
     QDateTime modified;
 };
 std::optional<NativeStatus> StatusOf(const QString& path);
+
+// The whole content of the regular file at path, or nothing when it cannot be read or is larger
+// than largest bytes.
+std::optional<QByteArray> ContentsOf(const QString& path, qint64 largest);

@@ -60,14 +60,6 @@ QStringList Subfolders(DirListBox* dirs)
     return names;
 }
 
-// Removes the entry named by bytes in folder, with all it holds: Qt cannot remove a name that is
-// not UTF-8 along with its folder.
-void RemoveNative(const QString& folder, const QByteArray& bytes)
-{
-    std::error_code ignored;
-    std::filesystem::remove_all((NativeOfText(folder).value_or(QByteArray()) + '/' + bytes).toStdString(), ignored);
-}
-
 // Rows for a key pressed in the folder list, or in the file list.
 void KeyInEitherList()
 {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QFile>
+#include <QProcess>
 #include <QInputDialog>
 #include <QTemporaryDir>
 #include <QMessageBox>
@@ -19,6 +20,8 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -81,6 +84,9 @@ private slots:
         QFile dot(dir_->filePath(QStringLiteral(".dot")));
         QVERIFY(dot.open(QIODevice::WriteOnly));
     }
+
+    // Names that are not UTF-8 are the system's to remove: Qt cannot.
+    void cleanup() { RemoveNative(QFileInfo(dir_->path()).path(), QFile::encodeName(QFileInfo(dir_->path()).fileName())); }
 
     void findFile_data()
     {
@@ -254,6 +260,78 @@ private slots:
         QCOMPARE(QString::fromUtf8(file.readAll()), argument);
         QVERIFY(!QFileInfo::exists(out + QStringLiteral(".bad")));
         QVERIFY(!desktop.StartProgram(dir_->filePath(QStringLiteral("no-such-program")), {}));
+    }
+
+    void programWithoutFolderIsTheOneInTheCurrentFolder()
+    {
+        // The page actions check a plug-in path with FindFile, which looks in the current folder;
+        // the program started must be that file, not one of the same name along PATH.
+        const QString here = dir_->filePath(QStringLiteral("here"));
+        QTemporaryDir decoys;
+        QVERIFY(QDir().mkpath(here) && decoys.isValid());
+        const auto script = [](const QString& path, const QByteArray& mark) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\nprintf " + mark + " > \"$1\"\n") > 0 &&
+                   file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        QVERIFY(script(here + QStringLiteral("/edtool"), "named"));
+        QVERIFY(script(decoys.filePath(QStringLiteral("edtool")), "decoy"));
+        const QString oldFolder = QDir::currentPath();
+        const QByteArray oldPath = qgetenv("PATH");
+        QVERIFY(QDir::setCurrent(here));
+        qputenv("PATH", QFile::encodeName(decoys.path()) + ':' + oldPath);
+        QtDesktopServices desktop;
+        const QString out = dir_->filePath(QStringLiteral("out.txt"));
+        const bool found = !desktop.FindFile(QStringLiteral("edtool"), DesktopServices::kFiles).isEmpty();
+        const bool started = desktop.StartProgram(QStringLiteral("edtool"), {out});
+        QDir::setCurrent(oldFolder);
+        qputenv("PATH", oldPath);
+        QVERIFY(found && started);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > 0, 10000);
+        QCOMPARE(fixtureContents(out), QByteArray("named"));
+    }
+
+    void programFolderNotUtf8()
+    {
+        // Run again from a copy in a folder named in Shift_JIS, the copy reports its folder.
+        if (qEnvironmentVariableIsSet("SORVANE_REPORT_PROGRAM_FOLDER")) {
+            std::printf("program folder: %s\n", NativeOfText(QtDesktopServices().AppDirectory()).value_or("?").toHex().constData());
+            return;
+        }
+        const QString folder = MakeLegacyFolder(dir_->path());
+        QVERIFY(!folder.isEmpty());
+        QFile self(QCoreApplication::applicationFilePath());
+        QVERIFY(self.open(QIODevice::ReadOnly));
+        QVERIFY(MakeNative(folder, "copy", self.readAll()));
+        QCOMPARE(::chmod((*NativeOfText(folder) + "/copy").constData(), 0755), 0);
+        // Started through a link with a plain name: the program's folder is where the file is.
+        const QString link = dir_->filePath(QStringLiteral("run"));
+        QCOMPARE(::symlink((*NativeOfText(folder) + "/copy").constData(), QFile::encodeName(link).constData()), 0);
+        QProcess copy;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SORVANE_REPORT_PROGRAM_FOLDER"), QStringLiteral("1"));
+        copy.setProcessEnvironment(environment);
+        copy.start(link, {QStringLiteral("programFolderNotUtf8"), QStringLiteral("-silent")});
+        QVERIFY(copy.waitForFinished(60000));
+        const QByteArray report = copy.readAllStandardOutput();
+        const qsizetype at = report.indexOf("program folder: ");
+        QVERIFY2(at >= 0, report.constData());
+        const QByteArray hex = report.mid(at + 16, report.indexOf('\n', at) - at - 16);
+        QCOMPARE(QByteArray::fromHex(hex), *NativeOfText(folder));
+    }
+
+    void helpFileInAFolderNotUtf8()
+    {
+        const QString folder = MakeLegacyFolder(dir_->path());
+        QFile help(QStringLiteral(SORVANE_HELP_FILE));
+        QVERIFY(!folder.isEmpty() && help.open(QIODevice::ReadOnly));
+        QVERIFY(MakeNative(folder, "sorvy.hlp", help.readAll()));
+        QtDesktopServices desktop;
+        QVERIFY(desktop.WinHelp(nullptr, folder + QStringLiteral("/sorvy.hlp"), 3, 1));
+        QTextBrowser* text = FindHelpText();
+        QVERIFY(text);
+        QVERIFY(text->toPlainText().startsWith(QString::fromUtf8("Sorvane v1.1a ヘルプ")));
+        text->window()->close();
     }
 
     void startProgramRefusesNul_data()
@@ -515,6 +593,11 @@ private slots:
     }
 
 private:
+    static QByteArray fixtureContents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     static QList<QTextBrowser*> FindHelpTexts()
     {
         QList<QTextBrowser*> found;
