@@ -1,12 +1,14 @@
 #include "settings/profile_file.h"
 
+#include "platform/paths/native_path.h"
 #include "platform/paths/separator.h"
 #include "settings/profile_io.h"
 
-#include <QFile>
 #include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
+#include <optional>
 
 namespace profile {
 
@@ -254,6 +256,10 @@ QString Unstorable(const Change& c)
         return QStringLiteral("キー名 %1 は使えません").arg(c.key);
     if (breaksLine(c.value))
         return QStringLiteral("キー %1 の値に改行が含まれています").arg(c.key);
+    // Bytes that are not UTF-8 (a name from the file system) have no character to be written as:
+    // stored as substitutes, the value would read back as another.
+    if (HoldsRawBytes(c.section) || HoldsRawBytes(c.key) || HoldsRawBytes(c.value))
+        return QStringLiteral("キー %1 の値に UTF-8 でない文字が含まれています").arg(c.key);
     return {};
 }
 
@@ -408,6 +414,14 @@ qsizetype FirstLineLostInUtf8(const Parsed& p)
     return 0;
 }
 
+// Whether bytes written as CP932 would be read as UTF-8, and so as other characters: they are
+// valid UTF-8 and hold a byte that is not ASCII.
+bool ReadsAsOtherUtf8(const QByteArray& bytes)
+{
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+    return !ascii && QByteArrayView(bytes).isValidUtf8();
+}
+
 QString CannotWrite(const QString& path, const QString& reason)
 {
     return QStringLiteral("ファイル %1 に書き込めません: %2").arg(path, reason);
@@ -417,7 +431,7 @@ QString CannotWrite(const QString& path, const QString& reason)
 // cannot be read. The load read such a seed as missing too, so the save loses nothing it showed.
 std::shared_ptr<const Snapshot> SeedSnapshot(const QString& seedPath)
 {
-    io::ReadOutcome read = io::ReadWhole(QFile::encodeName(seedPath));
+    io::ReadOutcome read = io::ReadWhole(NativeOfText(seedPath).value_or(QByteArray()));
     if (read.kind != io::ReadOutcome::Kind::Read)
         return MissingFile();
     return std::make_shared<const Snapshot>(Snapshot{read.stamp, false, Parse(std::move(read.bytes))});
@@ -454,7 +468,7 @@ const std::shared_ptr<const Snapshot>& ProfileFile::Refresh(const QString& path,
 {
     if (path != path_) {
         path_ = path;
-        nativePath_ = QFile::encodeName(path);
+        nativePath_ = NativeOfText(path).value_or(QByteArray());
         cache_.reset();
     }
     if (cache_ && cache_->reliable && io::StampOf(nativePath_) == cache_->stamp)
@@ -485,7 +499,10 @@ const std::shared_ptr<const Snapshot>& ProfileFile::Refresh(const QString& path,
     return cache_;
 }
 
-std::shared_ptr<const Snapshot> ProfileFile::Current(const QString& path) { return Refresh(path, nullptr); }
+std::shared_ptr<const Snapshot> ProfileFile::Current(const QString& path, WriteResult* failure)
+{
+    return Refresh(path, failure);
+}
 
 WriteResult ProfileFile::Put(const QString& path, const std::vector<Change>& changes, const QString& seedPath)
 {
@@ -495,35 +512,50 @@ WriteResult ProfileFile::Put(const QString& path, const std::vector<Change>& cha
         if (!why.isEmpty())
             return {5, CannotWrite(path, why)};
     }
+    const std::optional<QByteArray> native = NativeOfText(path);
+    if (!native || native->isEmpty())
+        return {5, CannotWrite(path, QStringLiteral("このファイル名は使えません"))};
+
+    // A first save into the user's own folder makes that folder before anything else: the lock
+    // that keeps two saves apart lives there.
+    if (!seedPath.isEmpty() && !io::StampOf(*native).exists) {
+        const QString folder = platform::FolderOf(path);
+        const io::Failure made = io::MakeFolders(NativeOfText(folder).value_or(QByteArray()));
+        if (made.failed())
+            return {made.number, QStringLiteral("フォルダ %1 を作成できません: %2").arg(folder, made.reason)};
+    }
+    // Held from the reading of the file to its replacement: another save meanwhile would start
+    // from the old file, and one of the two would lose its keys.
+    io::WriteLock lock;
+    if (const io::Failure locked = lock.Take(*native, io::kLockTimeoutMs); locked.failed())
+        return {locked.number, CannotWrite(path, locked.reason)};
+
     WriteResult failure;
     std::shared_ptr<const Snapshot> snapshot = Refresh(path, &failure);  // kept past cache_.reset()
     if (failure.number != 0)
         return failure;
-    const bool seeded = !snapshot->stamp.exists && !seedPath.isEmpty();
-    if (seeded)
+    if (!snapshot->stamp.exists && !seedPath.isEmpty())
         snapshot = SeedSnapshot(seedPath);
     const Parsed& p = *snapshot->parsed;
     const Plan plan = MakePlan(p, changes);
     bool unencodable = false;
     QByteArray bytes = Assemble(p, plan, true, &unencodable);
-    if (unencodable && p.encoding == Encoding::Cp932) {
-        // A character CP932 cannot hold: the whole file moves to UTF-8, but only when that loses
-        // nothing. Otherwise error 5, as for a change the line format cannot hold.
+    if (p.encoding == Encoding::Cp932 && (unencodable || ReadsAsOtherUtf8(bytes))) {
+        // The file moves to UTF-8 whole, but only when that loses nothing; otherwise error 5, as
+        // for a change the line format cannot hold. Needed for a character CP932 cannot hold, and
+        // when what was written in CP932 would read as UTF-8 text next time (the last line that
+        // was not UTF-8 replaced by half-width kana, "ﾊｲ" being the bytes of "ʲ"): the file would
+        // change its meaning, the lines it did not touch with it.
         if (const qsizetype line = FirstLineLostInUtf8(p))
-            return {5, CannotWrite(path, QStringLiteral("CP932 にない文字を保存するにはファイルを UTF-8 に移す必要が"
-                                                        "ありますが、%1 行目に CP932 として読めないバイトがあり、"
-                                                        "移すと失われます")
+            return {5, CannotWrite(path, QStringLiteral("%1にはファイルを UTF-8 に移す必要がありますが、%2 行目に CP932 "
+                                                        "として読めないバイトがあり、移すと失われます")
+                                             .arg(unencodable ? QStringLiteral("CP932 にない文字を保存する")
+                                                              : QStringLiteral("保存した値を正しく読み戻す"))
                                              .arg(line))};
         bytes = Assemble(p, plan, false, &unencodable);
     }
 
-    if (seeded) {
-        const QString folder = platform::FolderOf(path);
-        const io::Failure made = io::MakeFolders(QFile::encodeName(folder));
-        if (made.failed())
-            return {made.number, QStringLiteral("フォルダ %1 を作成できません: %2").arg(folder, made.reason)};
-    }
-    const io::Failure written = io::ReplaceWhole(nativePath_, bytes);
+    const io::Failure written = io::ReplaceWhole(*native, bytes);
     if (written.failed())
         return {written.number, CannotWrite(path, written.reason)};
     cache_.reset();

@@ -29,13 +29,16 @@ struct Snapshot;  // one reading of the file, never changed once made
 class ProfileFile {
 public:
     // The file at path as it is now. A stamp check tells whether the last reading still holds;
-    // only a changed file is read and parsed again. Unreadable reads as missing.
-    std::shared_ptr<const Snapshot> Current(const QString& path);
+    // only a changed file is read and parsed again. Unreadable reads as missing; failure, when
+    // given, then learns why.
+    std::shared_ptr<const Snapshot> Current(const QString& path, WriteResult* failure = nullptr);
 
-    // Stores every change, in order, with one replacement of the whole file. Nothing is written
-    // when a change cannot be stored or the old file cannot be read. While no file is at path,
-    // a seedPath given makes the new file start from that file's content (a seed that cannot be
-    // read gives nothing) and has the folder of path made first.
+    // Stores every change, in order, with one replacement of the whole file, and nothing when a
+    // change cannot be stored or the old file cannot be read. What it writes reads back as
+    // written, and every line it does not change keeps its meaning. One save at a time, in any
+    // process, reads, changes and replaces the file. While no file is at path, a seedPath given
+    // makes the new file start from that file's content (a seed that cannot be read gives
+    // nothing) and has the folder of path made first.
     WriteResult Put(const QString& path, const std::vector<Change>& changes, const QString& seedPath = {});
 
 private:

@@ -1,5 +1,6 @@
 #include "settings/profile_io.h"
 
+#include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QtGlobal>
 
@@ -416,6 +417,37 @@ Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes, Tempora
     if (folder.get() >= 0)
         (void)::fsync(folder.get());
     return {};
+}
+
+WriteLock::~WriteLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);  // closing the only descriptor of the open file releases its lock
+}
+
+Failure WriteLock::Take(const QByteArray& nativePath, int timeoutMs)
+{
+    const QByteArray target = ResolvedTarget(nativePath);
+    fd_ = ::open(FolderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0)
+        fd_ = ::open(target.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0)
+        return {};
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+            return {};
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return {};  // a file system without locks: as before there were any
+        if (deadline.hasExpired())
+            break;
+        const timespec pause{0, 10 * 1000000};
+        ::nanosleep(&pause, nullptr);
+    }
+    ::close(fd_);
+    fd_ = -1;
+    return {kPermissionDenied, QStringLiteral("ほかのプログラムが保存を続けていて、%1 秒待っても終わりません")
+                                   .arg(timeoutMs / 1000)};
 }
 
 Failure MakeFolders(const QByteArray& nativePath)

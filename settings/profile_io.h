@@ -60,6 +60,30 @@ enum class Temporary { Unnamed, Named };
 // the next one does not clear. A file in a folder that refuses new files is rewritten in place.
 Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes, Temporary temporary = Temporary::Unnamed);
 
+// The right to read the file at nativePath, change it and replace it, held by one save at a time
+// for as long as the object lives: of two saves at once, in this process or in two, the second
+// waits for the first and starts from what it wrote, so no stored key is lost. The lock is the
+// system's advisory lock on the folder that the file (its links followed) lies in, or on the file
+// itself where that folder cannot be opened; other programs do not see it.
+class WriteLock {
+public:
+    WriteLock() = default;
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    ~WriteLock();
+
+    // Waits up to timeoutMs for the lock; a failure when it cannot be had by then. A folder and a
+    // file that cannot be opened at all leave nothing to lock: the save goes ahead unlocked, as
+    // it would without this lock.
+    Failure Take(const QByteArray& nativePath, int timeoutMs);
+
+private:
+    int fd_ = -1;
+};
+
+// How long a save waits for another one before it reports that it could not write.
+constexpr int kLockTimeoutMs = 3000;
+
 // Makes the folder nativePath and every missing folder above it, each open to its owner alone,
 // as a configuration folder should be. A folder already there is left as it is.
 Failure MakeFolders(const QByteArray& nativePath);

@@ -1,8 +1,9 @@
 #include "settings/profile_place.h"
 
+#include "platform/paths/native_path.h"
 #include "platform/paths/separator.h"
 
-#include <QFile>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +18,8 @@ namespace {
 // count too.
 bool MayWrite(const QString& path, int what)
 {
-    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), what, AT_EACCESS) == 0;
+    const std::optional<QByteArray> native = NativeOfText(path);
+    return native && ::faccessat(AT_FDCWD, native->constData(), what, AT_EACCESS) == 0;
 }
 
 // Paths in these variables must be absolute; a relative one would move with the current folder,
@@ -37,8 +39,8 @@ QString ConfigHome(const ConfigEnvironment& environment)
 
 ConfigEnvironment ConfigEnvironment::Current()
 {
-    // Paths are bytes to the system: decoded as the file names they are.
-    return {QFile::decodeName(qgetenv("XDG_CONFIG_HOME")), QFile::decodeName(qgetenv("HOME"))};
+    // Paths are bytes to the system: taken as the file names they are, every byte kept.
+    return {TextOfNative(qgetenv("XDG_CONFIG_HOME")), TextOfNative(qgetenv("HOME"))};
 }
 
 QString Place::ReadPath() const
@@ -46,7 +48,8 @@ QString Place::ReadPath() const
     if (userFile.isEmpty())
         return programFile;
     struct stat st {};
-    return ::stat(QFile::encodeName(userFile).constData(), &st) == 0 ? userFile : programFile;
+    const std::optional<QByteArray> native = NativeOfText(userFile);
+    return native && ::stat(native->constData(), &st) == 0 ? userFile : programFile;
 }
 
 Place DecidePlace(const QString& appDirectory, const ConfigEnvironment& environment)

@@ -1,6 +1,7 @@
 // The profile format as ReadIni and WriteIni see it: what a read finds, what a write changes, and
 // the bytes that it must leave alone.
 
+#include "platform/paths/native_path.h"
 #include "settings/profile_io.h"
 #include "settings/pub_mod.h"
 #include "settings_fixture.h"
@@ -12,6 +13,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 class TestProfileFile : public QObject {
     Q_OBJECT
@@ -26,6 +30,10 @@ private slots:
     void writeRefusesWhatTheFormatCannotHold_data();
     void writeRefusesWhatTheFormatCannotHold();
     void legacyCp932FileKeepsItsBytes();
+    void writtenValueReadsBackInEitherEncoding_data();
+    void writtenValueReadsBackInEitherEncoding();
+    void twoWritersAtOnceLoseNothing();
+    void writerThatCannotGetItsTurnFails();
     void movingToUtf8KeepsEveryByte_data();
     void movingToUtf8KeepsEveryByte();
     void everyReadSeesTheFileAsItIsNow_data();
@@ -208,6 +216,8 @@ void TestProfileFile::writeRefusesWhatTheFormatCannotHold_data()
     QTest::newRow("equals sign in the key") << "A" << "x=y" << "1";
     QTest::newRow("comment mark opening the key") << "A" << ";x" << "1";
     QTest::newRow("closing bracket in the section") << "A]" << "x" << "1";
+    // A name from the file system whose bytes are not UTF-8 has no characters to be written as.
+    QTest::newRow("bytes that are not UTF-8 in the value") << "A" << "x" << TextOfNative("/opt/\x8e\x91\x97\xbf/ed");
 }
 
 void TestProfileFile::writeRefusesWhatTheFormatCannotHold()
@@ -241,6 +251,129 @@ void TestProfileFile::legacyCp932FileKeepsItsBytes()
     const QByteArray stillCp932 = head + oddComment + fixture::Cp932(QString("Ext1=1,ソース\r\n")) + tail;
     QCOMPARE(fixture::ReadFile(ProfilePath()), stillCp932);
     QCOMPARE(pub.ReadIni("Extension", "Ext1", ""), QString("1,ソース"));
+}
+
+// The file's encoding is told from its bytes at every read: valid UTF-8 is UTF-8, anything else
+// CP932. Whatever a write leaves must read back as written, and the lines it did not touch as
+// they read before, so a write never leaves a file that the next read takes for the other one.
+void TestProfileFile::writtenValueReadsBackInEitherEncoding_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("key");  // in section S
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("otherKey");
+    QTest::addColumn<QString>("otherValue");  // what it read before and must still read
+    QTest::addColumn<bool>("staysCp932");
+
+    // 表 is 0x95 0x5C in Shift_JIS, never UTF-8; ﾊｲ is 0xCA 0xB2, which is also the UTF-8 of ʲ.
+    const QString hai = QString::fromUtf8("ﾊｲ");
+    QTest::newRow("last Shift_JIS line replaced by half-width kana")
+        << QByteArray("[S]\r\nK=\x95\x5c\r\nL=plain\r\n") << "K" << hai << "L" << "plain" << false;
+    QTest::newRow("half-width kana beside a line that stays Shift_JIS")
+        << QByteArray("[S]\r\nK=\x95\x5c\r\nL=\x95\x5c\r\n") << "K" << hai << "L" << QString::fromUtf8("表") << true;
+    QTest::newRow("path in a half-width folder kept when the last Shift_JIS line goes")
+        << QByteArray("[S]\r\nEditor=/opt/\xca\xb2/ed\r\nK=\x95\x5c\r\n") << "K" << "/usr/bin/ftp" << "Editor"
+        << QString::fromUtf8("/opt/ﾊｲ/ed") << false;
+    QTest::newRow("Shift_JIS file with a byte that is no character stays Shift_JIS")
+        << QByteArray("[S]\r\nK=\x95\x5c\r\n; \x80\r\nL=\x95\x5c\r\n") << "K" << hai << "L" << QString::fromUtf8("表")
+        << true;
+    QTest::newRow("half-width kana into a UTF-8 file") << QByteArray("[S]\r\nK=x\r\nL=ｱ\r\n") << "K" << hai << "L"
+                                                       << QString::fromUtf8("ｱ") << false;
+}
+
+void TestProfileFile::writtenValueReadsBackInEitherEncoding()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, otherKey);
+    QFETCH(QString, otherValue);
+    QFETCH(bool, staysCp932);
+
+    QVERIFY(fixture::WriteFile(ProfilePath(), before));
+    QCOMPARE(PubMod(dir_.path()).ReadIni("S", otherKey, "?"), otherValue);
+    QCOMPARE(PubMod(dir_.path()).WriteIni("S", key, value), 1);
+    // A new reader, which knows nothing of what was written, reads what was written.
+    PubMod next(dir_.path());
+    QCOMPARE(next.ReadIni("S", key, "?"), value);
+    QCOMPARE(next.ReadIni("S", otherKey, "?"), otherValue);
+    const QByteArray after = fixture::ReadFile(ProfilePath());
+    QCOMPARE(!QByteArrayView(after).isValidUtf8(), staysCp932);
+}
+
+// Saves by two programs at once each read the file, change their key and replace the file: without
+// taking turns, the later replacement drops the key the other one wrote.
+void TestProfileFile::twoWritersAtOnceLoseNothing()
+{
+    QVERIFY(fixture::WriteFile(ProfilePath(), "[Extension]\r\nNumExt=0\r\n"));
+    constexpr int kRounds = 30;
+    std::vector<pid_t> writers;
+    for (const char* name : {"A", "B"}) {
+        const pid_t pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            PubMod pub(dir_.path());
+            int stored = 0;
+            for (int i = 0; i < kRounds; ++i)
+                stored += pub.WriteIni("Keys", QString("%1%2").arg(name).arg(i), QString::number(i));
+            ::_exit(stored == kRounds ? 0 : 1);
+        }
+        writers.push_back(pid);
+    }
+    for (const pid_t pid : writers) {
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "a writer reported a failure");
+    }
+    PubMod pub(dir_.path());
+    QStringList missing;
+    for (const char* name : {"A", "B"}) {
+        for (int i = 0; i < kRounds; ++i) {
+            if (pub.ReadIni("Keys", QString("%1%2").arg(name).arg(i), "-") != QString::number(i))
+                missing << QString("%1%2").arg(name).arg(i);
+        }
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+    QCOMPARE(pub.ReadIni("Extension", "NumExt", "-"), QString("0"));
+}
+
+void TestProfileFile::writerThatCannotGetItsTurnFails()
+{
+    const QByteArray before("[A]\r\nx=0\r\n");
+    QVERIFY(fixture::WriteFile(ProfilePath(), before));
+    // Another program that saves and does not end: it holds the turn from the start.
+    int ready[2];
+    int done[2];
+    QVERIFY(::pipe(ready) == 0 && ::pipe(done) == 0);
+    const pid_t holder = ::fork();
+    QVERIFY(holder >= 0);
+    if (holder == 0) {
+        profile::io::WriteLock lock;
+        const bool taken = !lock.Take(QFile::encodeName(ProfilePath()), 1000).failed();
+        char c = taken ? '1' : '0';
+        (void)::write(ready[1], &c, 1);
+        (void)::read(done[0], &c, 1);  // until the test is done
+        ::_exit(0);
+    }
+    char taken = 0;
+    QCOMPARE(::read(ready[0], &taken, 1), ssize_t(1));
+    QCOMPARE(taken, '1');
+
+    profile::ProfileFile file;
+    const profile::WriteResult result = file.Put(ProfilePath(), {{"A", "x", "1"}});
+    (void)::write(done[1], "x", 1);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        ::close(fd);
+
+    QCOMPARE(result.number, 70);
+    QVERIFY2(result.description.startsWith("ファイル " + ProfilePath() + " に書き込めません: "),
+             qPrintable(result.description));
+    QCOMPARE(fixture::ReadFile(ProfilePath()), before);
+    // Its turn come, the write goes ahead.
+    QCOMPARE(file.Put(ProfilePath(), {{"A", "x", "1"}}).number, 0);
+    QCOMPARE(fixture::ReadFile(ProfilePath()), QByteArray("[A]\r\nx=1\r\n"));
 }
 
 // A value with a character that CP932 lacks moves the whole file to UTF-8. That is safe only when
