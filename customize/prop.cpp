@@ -2,6 +2,7 @@
 
 #include "file_chooser/c_common_dlg.h"
 #include "platform/desktop/desktop_services.h"
+#include "settings/extension_entry.h"
 #include "settings/pub_mod.h"
 
 #include <QGroupBox>
@@ -42,10 +43,11 @@ Control* Place(Control* control, int left, int top, int width, int height)
     return control;
 }
 
+// Enter on a button that has the focus presses that button; elsewhere it presses the default, OK.
 QPushButton* Button(QWidget* container, const QString& caption, int left, int top, int width, int height)
 {
     auto* button = Place(new QPushButton(caption, container), left, top, width, height);
-    button->setAutoDefault(false);
+    button->setAutoDefault(true);
     return button;
 }
 
@@ -103,6 +105,12 @@ Prop::Prop(PubMod& pubMod, DesktopServices& desktop, std::function<void(const QS
     // Each path box is read out by its label: otherwise a screen reader names both by their frame.
     Label1[0]->setBuddy(Text1[0]);
     Label1[1]->setBuddy(Text1[1]);
+    // The two browse buttons read alike; each says which program it picks.
+    for (size_t i = 0; i < 2; ++i)
+        Command2[i]->setAccessibleName(Label1[i]->text() + QStringLiteral("の参照"));
+    // No entry is current until the user picks one, so the first Delete deletes nothing: left to
+    // itself the list makes its first entry current when it takes the focus.
+    List1->setCurrentIndex(QModelIndex());
     for (int i = 0; i < 2; ++i) {
         connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
         connect(Command2[size_t(i)], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
@@ -137,6 +145,7 @@ void Prop::Form_Load()
         entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         entry->setCheckState(i < textAttr.size() && textAttr[i] == 1 ? Qt::Checked : Qt::Unchecked);
     }
+    List1->setCurrentIndex(QModelIndex());
     Text1[0]->setText(pubMod_.PlugInPath()[0]);
     Text1[1]->setText(pubMod_.PlugInPath()[1]);
 }
@@ -144,8 +153,13 @@ void Prop::Form_Load()
 void Prop::Command1_Click(int Index)
 {
     if (Index == 0) {
-        const QString answer = desktop_.AskText(QStringLiteral("追加する拡張子を入力してください"),
-                                                QStringLiteral("表示拡張子設定"));
+        const ExtensionEntry typed = CheckedExtension(desktop_.AskText(
+            QStringLiteral("追加する拡張子を入力してください"), QStringLiteral("表示拡張子設定")));
+        if (!typed.ok()) {
+            desktop_.ShowMessage(typed.refusal, DesktopServices::kPlain);
+            return;
+        }
+        const QString& answer = typed.text;
         if (answer.isEmpty())
             return;
         const QString upper = answer.toUpper();
@@ -165,7 +179,7 @@ void Prop::Command1_Click(int Index)
         delete List1->takeItem(current);
         // As after any removal, no entry is current until the user picks one: a second press
         // deletes nothing.
-        List1->setCurrentRow(-1);
+        List1->setCurrentIndex(QModelIndex());
     }
 }
 
@@ -207,13 +221,15 @@ void Prop::Command3_Click(int Index)
     entries.reserve(size_t(List1->count()));
     for (int i = 0; i < List1->count(); ++i)
         entries.push_back({List1->item(i)->text(), List1->item(i)->checkState() == Qt::Checked});
-    const SaveStatus status = pubMod_.SaveSettings(entries, Text1[0]->text(), Text1[1]->text(), givePattern_);
+    // A save that could not write the file changes nothing, and the dialog stays open with the
+    // user's edits. In recovery mode there is no Cancel, and a file that cannot be written fails
+    // every OK again: there the list is taken for this run, so that the program can go on.
+    const bool recovery = !Command3[1]->isEnabled();
+    const SaveStatus status = pubMod_.SaveSettings(entries, Text1[0]->text(), Text1[1]->text(), givePattern_,
+                                                   recovery ? PubMod::Unwritten::Apply : PubMod::Unwritten::Discard);
     if (!status.ok()) {
         desktop_.ShowMessage(ErrorText(status.number, status.description), DesktopServices::kPlain);
-        // In recovery mode there is no Cancel, and a file that cannot be written fails every OK
-        // again: once the save has taken the list for this run, let the program go on with it.
-        const bool recovery = !Command3[1]->isEnabled();
-        if (!(recovery && status.applied))
+        if (!status.applied)
             return;
     }
     accept();

@@ -1,5 +1,7 @@
 #include "settings/pub_mod.h"
 
+#include "platform/paths/native_path.h"
+
 #include <limits>
 #include <new>
 #include <optional>
@@ -88,7 +90,12 @@ bool PubMod::LoadExtList()
     // The whole load reads one look at the file: a check of the file for each of up to 32,768
     // keys costs more than the rest of the load together, and a file rewritten meanwhile by
     // another program can then not give a list that is half old and half new.
-    const std::shared_ptr<const profile::Snapshot> file = profile_.Current(place_.ReadPath());
+    // A file that is there but cannot be read (no access, too large, a folder) is no missing
+    // file: the list it holds cannot be shown, and the user is led to set it again.
+    profile::WriteResult unreadable;
+    const std::shared_ptr<const profile::Snapshot> file = profile_.Current(place_.ReadPath(), &unreadable);
+    if (unreadable.number != 0)
+        return false;
     const std::optional<qint16> last = ParseNumExt(ReadIn(*file, kExtension, kNumExt, QStringLiteral("0")));
     // Every fault of NumExt fails before the tables are touched: at start-up they stay empty.
     if (!last || *last < 0 || *last > kLastLoadableEntry)
@@ -137,42 +144,48 @@ QString PubMod::BuildDisplayPattern() const
 }
 
 // Error numbers of a save:
-//   5  no entries at all (see below); a text the line format cannot hold (a line break); or a
-//      character that a CP932 file cannot hold, when a line of the file is not CP932 and moving
-//      the file to UTF-8 would lose its bytes
+//   5  no entries at all (see below); a text the line format cannot hold (a line break); a path
+//      whose bytes are not UTF-8, which could not be read back as the same path; or a character
+//      that a CP932 file cannot hold, when a line of the file is not CP932 and moving the file to
+//      UTF-8 would lose its bytes
 //   6  more entries than a load can read back (32767 at most)
 //  57  the device failed while the old file was read or the new one written or flushed
 //  61  the disk or the quota is full, or the file size limit is reached
 //  70  permission denied (to read the old file, to write it, or, when there is none, to make it
-//      in its folder), or a read-only file system
+//      in its folder), or a read-only file system; or another save that does not end
 //  75  the old file cannot be read for another reason (a folder or another kind of file, a loop
 //      of links, over 64 MiB), so it is not replaced; or the new file cannot be named or renamed
 //  76  the folder does not exist, or that of the file a link leads to
 // The first save into the user's own profile makes its folder, and a folder it cannot make gives
 // the same numbers, the description naming the folder: 70 not permitted, 61 no room, 76 a file
 // where a folder should be, 75 anything else (a name too long, a loop of links).
-// Errors 5 (no entries) and 6 stop the save before anything is touched. Every other failure
-// leaves the old file as it was (but for a device that fails in the middle of a rewrite in
-// place), yet the tables are replaced and File1 gets its pattern all the same: the settings hold
-// for this run, and the caller tells the user they were not kept.
+// Errors 5 and 6 found in the settings themselves stop the save before anything is touched. Every
+// other failure leaves the old file as it was (but for a device that fails in the middle of a
+// rewrite in place). A save that could not write the file replaces nothing: settings that would
+// be gone at the next start must not seem kept. Only when unwritten is Apply do the tables and
+// File1 take them for this run all the same.
 SaveStatus PubMod::SaveSettings(const std::vector<SettingsEntry>& entries, const QString& editorPath,
-                                const QString& ftpPath, const std::function<void(const QString&)>& givePattern)
+                                const QString& ftpPath, const std::function<void(const QString&)>& givePattern,
+                                Unwritten unwritten)
 {
     if (entries.empty())
         return {5, QStringLiteral("保存する拡張子がありません"), false};
     if (entries.size() > size_t(kLastLoadableEntry) + 1)
         return {6, QStringLiteral("拡張子が多すぎます (最大 %1 個)").arg(kLastLoadableEntry + 1), false};
+    for (const auto& [path, program] : {std::pair{&editorPath, QStringLiteral("HTML編集ソフト")},
+                                        std::pair{&ftpPath, QStringLiteral("ＦＴＰソフト")}}) {
+        if (HoldsRawBytes(*path))
+            return {5,
+                    QStringLiteral("%1のパス %2 は UTF-8 でない文字を含むため、設定ファイルに保存しても同じパスとして"
+                                   "読み戻せません")
+                        .arg(program, *path),
+                    false};
+    }
 
-    std::vector<QString> extList;
-    std::vector<qint16> textAttr;
     std::vector<profile::Change> changes;
-    extList.reserve(entries.size());
-    textAttr.reserve(entries.size());
     changes.reserve(entries.size() + 3);
     changes.push_back({kExtension, kNumExt, QString::number(entries.size() - 1)});
     for (size_t i = 0; i < entries.size(); ++i) {
-        extList.push_back(entries[i].text);
-        textAttr.push_back(entries[i].checked ? 1 : 0);
         QString value;
         value.reserve(2 + entries[i].text.size());
         value += entries[i].checked ? u"1," : u"0,";
@@ -184,9 +197,17 @@ SaveStatus PubMod::SaveSettings(const std::vector<SettingsEntry>& entries, const
 
     // One write of the whole file; entry keys above the new last one stay, as NumExt hides them.
     const profile::WriteResult written = Store(changes);
+    if (written.number != 0 && unwritten == Unwritten::Discard)
+        return {written.number, written.description, false};
 
-    extList_ = std::move(extList);
-    textAttr_ = std::move(textAttr);
+    extList_.clear();
+    textAttr_.clear();
+    extList_.reserve(entries.size());
+    textAttr_.reserve(entries.size());
+    for (const SettingsEntry& entry : entries) {
+        extList_.push_back(entry.text);
+        textAttr_.push_back(entry.checked ? 1 : 0);
+    }
     plugInPath_ = {editorPath, ftpPath};
     if (givePattern)
         givePattern(BuildDisplayPattern());

@@ -17,7 +17,7 @@ struct SettingsEntry {
 };
 
 // What a save reports: number 0 when the profile file was written. applied tells whether the
-// tables and the file list took the new settings, whatever became of the file.
+// tables and the file list took the new settings.
 struct SaveStatus {
     int number = 0;
     QString description;
@@ -46,10 +46,15 @@ public:
     bool LoadExtList();
     void LoadPlugInPaths();
     QString BuildDisplayPattern() const;
+    // What a save does with settings it could not write to the file: drop them, so that what is
+    // in force is what the next start finds; or apply them for this run all the same, where the
+    // program cannot go on without them.
+    enum class Unwritten { Discard, Apply };
     // givePattern hands the new display pattern to the file list.
     SaveStatus SaveSettings(const std::vector<SettingsEntry>& entries, const QString& editorPath,
                             const QString& ftpPath,
-                            const std::function<void(const QString&)>& givePattern);
+                            const std::function<void(const QString&)>& givePattern,
+                            Unwritten unwritten = Unwritten::Discard);
 
 private:
     // Put, starting a new file from the seed where there is one.

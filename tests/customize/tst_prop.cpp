@@ -5,8 +5,10 @@
 #include "fake_desktop_services.h"
 #include "settings/pub_mod.h"
 #include "settings_fixture.h"
+#include "unprivileged.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -16,7 +18,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -147,6 +151,12 @@ private slots:
             QCOMPARE(box->text(QAccessible::Name), p.Label1[i]->text());
         }
 
+        // The two browse buttons read alike; each is named by the program it picks.
+        QCOMPARE(QAccessible::queryAccessibleInterface(p.Command2[0])->text(QAccessible::Name),
+                 QStringLiteral("HTML編集ソフトの参照"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(p.Command2[1])->text(QAccessible::Name),
+                 QStringLiteral("ＦＴＰソフトの参照"));
+
         // Tab order, from the list, which has the focus at opening.
         QCOMPARE(p.focusWidget(), p.List1);
         const QList<QWidget*> order{p.List1,    p.Command1[0], p.Command1[1], p.Text1[0],   p.Text1[1],
@@ -176,9 +186,16 @@ private slots:
         const QStringList before{"+htm", "-txt", "-md", "+c,sv"};
         QTest::newRow("new, added last and unchecked") << "HTML" << before + QStringList{"-HTML"};
         QTest::newRow("listed in another case") << "TXT" << before;
-        QTest::newRow("leading blank is another text") << " txt" << before + QStringList{"- txt"};
         QTest::newRow("empty or cancelled") << "" << before;
         QTest::newRow("full-width letters") << QString::fromUtf8("ＭＤ") << before + QStringList{QString::fromUtf8("-ＭＤ")};
+        // A blank at the end would be lost at the next load; the dot is the user's way of saying
+        // "extension".
+        QTest::newRow("blanks at the ends trimmed") << "  css\t" << before + QStringList{"-css"};
+        QTest::newRow("trimmed, then listed in another case") << " TXT " << before;
+        QTest::newRow("leading dot dropped") << ".css" << before + QStringList{"-css"};
+        QTest::newRow("a line break pasted at the end") << "css\r\n" << before + QStringList{"-css"};
+        QTest::newRow("equals sign and bracket are stored as they are") << "]a=b" << before + QStringList{"-]a=b"};
+        QTest::newRow("two dots") << "tar.gz" << before + QStringList{"-tar.gz"};
     }
 
     void add()
@@ -192,6 +209,123 @@ private slots:
         QCOMPARE(env.desktop.askedTitles, QStringList{QStringLiteral("表示拡張子設定")});
         QCOMPARE(env.Entries(), entries);
         QVERIFY(env.desktop.messages.empty());
+    }
+
+    // What the profile or the file list's pattern cannot carry is refused when it is added, with
+    // a message naming the text; nothing is added.
+    void addRefused_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("named");  // as the message shows it
+        QTest::addColumn<QString>("why");    // the message's second line
+        const QString control = QStringLiteral("改行やタブなどの制御文字は拡張子に使えません。");
+        QTest::newRow("pattern separator") << "a;b" << "a;b" << QStringLiteral("「;」は拡張子の区切りに使われるため使えません。");
+        QTest::newRow("line break inside") << "a\nb" << QString::fromUtf8("a␊b") << control;
+        QTest::newRow("NUL") << QString("a") + QChar(0) + "b" << QString::fromUtf8("a␀b") << control;
+        QTest::newRow("tab inside") << "a\tb" << QString::fromUtf8("a␉b") << control;
+        QTest::newRow("path separator") << "a/b" << "a/b" << QStringLiteral("「/」はファイル名に使えないため、拡張子にも使えません。");
+        const QString wildcard = QStringLiteral("「*」と「?」は、ほかの拡張子のファイルまで表示するワイルドカードになるため使えません。");
+        QTest::newRow("star") << "h*" << "h*" << wildcard;
+        QTest::newRow("question mark") << "ht?" << "ht?" << wildcard;
+        QTest::newRow("longer than any file name holds") << QString(300, u'x') << QString(60, u'x') + QString::fromUtf8("…")
+                                                         << QStringLiteral("長すぎます（300 バイトあります）。拡張子はファイル名に収まる 253 バイトまでです。");
+    }
+
+    void addRefused()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, named);
+        QFETCH(QString, why);
+        Env env;
+        env.desktop.answers = {answer};
+        QTest::mouseClick(env.prop->Command1[0], Qt::LeftButton);
+        QCOMPARE(env.Messages(), QStringList{QStringLiteral("拡張子「%1」は追加できません。\r\n%2").arg(named, why)});
+        QCOMPARE(env.Entries(), (QStringList{"+htm", "-txt", "-md", "+c,sv"}));
+    }
+
+    void profileWithUnusualEntriesStillLoads()
+    {
+        // Entries that cannot be added here may come from a profile made elsewhere: they load,
+        // show and save as they are.
+        Env env(false, "[Extension]\r\nNumExt=1\r\nExt0=1,a;b\r\nExt1=0,h*\r\n");
+        QCOMPARE(env.Entries(), (QStringList{"+a;b", "-h*"}));
+        QTest::mouseClick(env.prop->Command3[0], Qt::LeftButton);
+        QVERIFY(env.desktop.messages.empty());
+        QCOMPARE(Ext(env.pub), (QStringList{"1a;b", "0h*"}));
+    }
+
+    void firstDeleteDeletesNothing()
+    {
+        // The list takes the focus when the dialog opens; no entry is current until the user
+        // picks one, so Delete pressed at once removes nothing.
+        Env env;
+        Prop& p = *env.prop;
+        p.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p));
+        QTRY_VERIFY_WITH_TIMEOUT(p.List1->hasFocus(), 5000);
+        QCOMPARE(p.List1->currentRow(), -1);
+        QTest::mouseClick(p.Command1[1], Qt::LeftButton);
+        QCOMPARE(env.Entries(), (QStringList{"+htm", "-txt", "-md", "+c,sv"}));
+        // Picked by the keyboard, an entry is current and goes.
+        p.List1->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(p.List1->hasFocus(), 5000);
+        QTest::keyClick(p.List1, Qt::Key_Down);
+        QCOMPARE(p.List1->currentRow(), 0);
+        QTest::mouseClick(p.Command1[1], Qt::LeftButton);
+        QCOMPARE(env.Entries(), (QStringList{"-txt", "-md", "+c,sv"}));
+    }
+
+    // Enter on a button that has the focus presses that button; Enter anywhere else is OK, and Esc
+    // is Cancel.
+    void keys_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QStringList>("entries");  // as shown afterwards
+        const QStringList before{"+htm", "-txt", "-md", "+c,sv"};
+        QTest::newRow("Enter on OK") << "OK" << int(Qt::Key_Return) << true << true << before;
+        QTest::newRow("Enter on Cancel") << "Cancel" << int(Qt::Key_Return) << false << true << before;
+        QTest::newRow("Enter on Delete") << "Delete" << int(Qt::Key_Return) << false << false
+                                         << QStringList{"-txt", "-md", "+c,sv"};
+        QTest::newRow("Enter on Add") << "Add" << int(Qt::Key_Return) << false << false << before + QStringList{"-css"};
+        QTest::newRow("Enter on Browse") << "Browse" << int(Qt::Key_Return) << false << false << before;
+        QTest::newRow("keypad Enter on Cancel") << "Cancel" << int(Qt::Key_Enter) << false << true << before;
+        QTest::newRow("Enter in the list") << "List" << int(Qt::Key_Return) << true << true << before;
+        QTest::newRow("Enter in a path box") << "Path" << int(Qt::Key_Return) << true << true << before;
+        QTest::newRow("Esc in the list") << "List" << int(Qt::Key_Escape) << false << true << before;
+        QTest::newRow("Esc on OK") << "OK" << int(Qt::Key_Escape) << false << true << before;
+    }
+
+    void keys()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(bool, saved);
+        QFETCH(bool, closed);
+        QFETCH(QStringList, entries);
+        Env env;
+        Prop& p = *env.prop;
+        env.desktop.answers = {QStringLiteral("css")};
+        p.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p));
+        p.List1->setCurrentRow(0);  // for Delete
+        const QMap<QString, QWidget*> widgets{{"OK", p.Command3[0]},     {"Cancel", p.Command3[1]},
+                                              {"Delete", p.Command1[1]}, {"Add", p.Command1[0]},
+                                              {"Browse", p.Command2[0]}, {"List", p.List1},
+                                              {"Path", p.Text1[1]}};
+        QWidget* target = widgets.value(focus);
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(target->hasFocus(), 5000);
+        const QByteArray before = fixture::ReadFile(env.Ini());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+
+        QCOMPARE(!p.isVisible(), closed);
+        QCOMPARE(env.Entries(), entries);
+        QCOMPARE(fixture::ReadFile(env.Ini()) != before, saved);
+        QCOMPARE(!env.patterns.isEmpty(), saved);
+        QCOMPARE(env.desktop.fileDialogs.size(), size_t(focus == "Browse" ? 1 : 0));
     }
 
     void deleteTheCurrentEntry()
@@ -365,31 +499,73 @@ private slots:
 
     void failedSave_data()
     {
+        QTest::addColumn<QString>("obstacle");
         QTest::addColumn<bool>("recovery");
-        QTest::addColumn<bool>("closes");
-        QTest::newRow("normal mode stays open") << false << false;
-        QTest::newRow("recovery mode closes after its message") << true << true;
+        QTest::addColumn<int>("number");
+        QTest::newRow("folder in its place") << "folder" << false << 75;
+        QTest::newRow("read-only file") << "read-only" << false << 70;
+        QTest::newRow("disk full") << "full" << false << 61;
+        QTest::newRow("recovery mode, folder in its place") << "folder" << true << 75;
     }
 
     void failedSave()
     {
+        QFETCH(QString, obstacle);
         QFETCH(bool, recovery);
-        QFETCH(bool, closes);
-        // A folder where the profile file should be: no user, root included, can write it.
-        Env env(recovery, QByteArray());
-        QVERIFY(QDir(env.app.path()).mkdir(QStringLiteral("sorvy.ini")));
+        QFETCH(int, number);
+        if (obstacle == "read-only")
+            SORVANE_AS_UNPRIVILEGED();  // root writes any file
+
+        Env env(recovery);
+        if (obstacle == "folder") {
+            // A folder where the profile file should be: no user, root included, can write it.
+            QVERIFY(QFile::remove(env.Ini()));
+            QVERIFY(QDir(env.app.path()).mkdir(QStringLiteral("sorvy.ini")));
+        } else if (obstacle == "read-only") {
+            QVERIFY(QFile::setPermissions(env.Ini(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        const QByteArray before = fixture::ReadFile(env.Ini());
         Prop& p = *env.prop;
-        env.desktop.answers = {QStringLiteral("txt")};
+        env.desktop.answers = {QStringLiteral("css")};
         p.Command1_Click(0);
-        p.Command3_Click(0);
+        p.Text1[0]->setText(QStringLiteral("/usr/bin/new-editor"));
+
+        // Writing past the limit fails with EFBIG once SIGXFSZ no longer kills us; it binds root too.
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit oldLimit{};
+        ::getrlimit(RLIMIT_FSIZE, &oldLimit);
+        if (obstacle == "full") {
+            rlimit small = oldLimit;
+            small.rlim_cur = 16;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        QTest::mouseClick(p.Command3[0], Qt::LeftButton);
+        ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+        std::signal(SIGXFSZ, oldHandler);
+
         QCOMPARE(env.desktop.messages.size(), size_t(1));
         const QString message = env.Messages().front();
-        QVERIFY2(message.startsWith(QStringLiteral(" 75 ")), qPrintable(message));
+        QVERIFY2(message.startsWith(QStringLiteral(" %1 ").arg(number)), qPrintable(message));
         QVERIFY2(message.contains(env.Ini()), qPrintable(message));
-        QCOMPARE(p.isVisible(), !closes);
-        // The save took the list for this run all the same.
-        QCOMPARE(Ext(env.pub), QStringList{recovery ? "0txt" : "1txt"});
-        QCOMPARE(env.patterns, QStringList{QStringLiteral("*.txt")});
+        QCOMPARE(fixture::ReadFile(env.Ini()), before);
+        if (recovery) {
+            // No Cancel, and every OK would fail again: the list holds for this run.
+            QVERIFY(!p.isVisible());
+            QCOMPARE(Ext(env.pub), QStringList{"0css"});
+            QCOMPARE(env.patterns, QStringList{QStringLiteral("*.css")});
+            return;
+        }
+        // Nothing is in force that the next start would not find; the edits wait in the dialog.
+        QVERIFY(p.isVisible());
+        QCOMPARE(Ext(env.pub), (QStringList{"1htm", "0txt", "2md", "1c,sv"}));
+        QCOMPARE(env.pub.PlugInPath()[0], QStringLiteral("/opt/エディタ/edit"));
+        QVERIFY(env.patterns.isEmpty());
+        QCOMPARE(env.Entries(), (QStringList{"+htm", "-txt", "-md", "+c,sv", "-css"}));
+        QCOMPARE(p.Text1[0]->text(), QStringLiteral("/usr/bin/new-editor"));
+        QTest::mouseClick(p.Command3[1], Qt::LeftButton);
+        QVERIFY(!p.isVisible());
+        QCOMPARE(Ext(env.pub), (QStringList{"1htm", "0txt", "2md", "1c,sv"}));
+        QCOMPARE(fixture::ReadFile(env.Ini()), before);
     }
 
     void moreEntriesThanCanBeNumbered_data()

@@ -182,10 +182,22 @@ private slots:
         QCOMPARE(env.pub.PlugInPath()[1], QStringLiteral("/opt/ftp"));
     }
 
+    void faultySettingsLeadIntoTheCustomizeDialog_data()
+    {
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("a count that is a word") << false;
+        // Larger than any profile, so never read: a profile that cannot be loaded all the same.
+        QTest::newRow("a profile over 64 MiB") << true;
+    }
+
     void faultySettingsLeadIntoTheCustomizeDialog()
     {
+        QFETCH(bool, unreadable);
         Env env(dir_->filePath(QStringLiteral("start")), dir_->filePath(QStringLiteral("a.htm")),
                 "[Extension]\r\nNumExt=many\r\n[Plug-In]\r\nHTMLEditor=/opt/edit\r\nFTP=/opt/ftp\r\n");
+        const QString profile = env.app.filePath(QStringLiteral("sorvy.ini"));
+        if (unreadable)
+            QVERIFY(QFile::resize(profile, (qint64(64) << 20) + 1));
         env.desktop.answers = {QStringLiteral("htm")};
         bool dialogSeen = false;
         QTimer::singleShot(0, [&] {
@@ -213,8 +225,15 @@ private slots:
         QVERIFY(env.brow.navigated.isEmpty());
         QCOMPARE(env.main->Dir1->Path(), dir_->filePath(QStringLiteral("start")));
         QCOMPARE(env.main->File1->ListCount(), 1);
+        if (unreadable) {
+            // The file that could not be read is not replaced either; the list holds for this run.
+            QCOMPARE(env.desktop.messages.size(), size_t(2));
+            QVERIFY2(env.Messages().back().startsWith(QStringLiteral("0|| 75 ")), qPrintable(env.Messages().back()));
+            QCOMPARE(QFileInfo(profile).size(), (qint64(64) << 20) + 1);
+            return;
+        }
         QCOMPARE(env.desktop.messages.size(), size_t(1));
-        QVERIFY(Read(env.app.filePath(QStringLiteral("sorvy.ini"))).contains("NumExt=0\r\nExt0=0,htm\r\n"));
+        QVERIFY(Read(profile).contains("NumExt=0\r\nExt0=0,htm\r\n"));
     }
 
     void closingWritesNothingAndTakesItsWindowsAlong()

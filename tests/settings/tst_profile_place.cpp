@@ -321,8 +321,8 @@ void TestProfilePlace::userFolderCannotBeMade()
     const QString prefix = described.replace(u'@', root_->path());
     QVERIFY2(outcome.description.startsWith(prefix), qPrintable(outcome.description));
     QVERIFY2(outcome.description.size() > prefix.size(), qPrintable(outcome.description));  // the reason
-    // The settings hold for the run all the same; the file beside the program is untouched.
-    QCOMPARE(outcome.given, QByteArray("*.saved"));
+    // A save that could not be kept changes nothing; the file beside the program is untouched.
+    QCOMPARE(outcome.given, QByteArray());
     QCOMPARE(outcome.reloaded, QByteArray("htm|prog|"));
     QCOMPARE(fixture::ReadFile(Path("app/sorvy.ini")), kProgramIni);
     QCOMPARE(FilesBelow(root_->path()), before);

@@ -3,6 +3,7 @@
 
 #include "settings/profile_io.h"
 #include "settings/pub_mod.h"
+#include "legacy_names.h"
 #include "settings_fixture.h"
 
 #include <QStringDecoder>
@@ -110,6 +111,9 @@ private slots:
     void hugeProfileRefusedUnread_data();
     void hugeProfileRefusedUnread();
     void headerWithoutClosingBracket();
+    void pathNotUtf8IsRefused_data();
+    void pathNotUtf8IsRefused();
+    void programFolderNotUtf8();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -400,29 +404,32 @@ void TestPubMod::failedSaveKeepsOldFile()
     const QStringList folderBefore = fixture::FolderEntries(dir_->path());
 
     PubMod pub(appDirectory, kNoHome);
+    pub.LoadExtList();  // a profile that is a folder cannot be read, and leaves the tables empty
+    const QStringList tablesBefore = ToList(pub.ExtList());
     QString given;
     QStringList texts{"txt", "html", QString(200, u'x')};
     if (obstacle == "line break")
         texts << "a\nb";
-    const auto save = [&] {
-        return pub.SaveSettings(Entries(texts, {0, 1, 0, 1}), "/ed", "/ftp", [&](const QString& p) { given = p; });
-    };
-    SaveStatus status;
-    if (obstacle == "size limit") {
+    const auto save = [&](PubMod::Unwritten unwritten) {
+        const auto write = [&] {
+            return pub.SaveSettings(Entries(texts, {0, 1, 0, 1}), "/ed", "/ftp", [&](const QString& p) { given = p; },
+                                    unwritten);
+        };
+        if (obstacle != "size limit")
+            return write();
         // Writing past the limit fails with EFBIG once SIGXFSZ no longer kills us; it binds root too.
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit oldLimit{};
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+        ::getrlimit(RLIMIT_FSIZE, &oldLimit);
         rlimit small = oldLimit;
         small.rlim_cur = 64;
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        status = save();
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const SaveStatus status = write();
         ::setrlimit(RLIMIT_FSIZE, &oldLimit);
         std::signal(SIGXFSZ, oldHandler);
-    } else {
-        status = save();
-    }
-
+        return status;
+    };
+    const SaveStatus status = save(PubMod::Unwritten::Discard);
     QCOMPARE(status.number, number);
     const QString where = "ファイル " + pub.ProfilePath() + " ";
     QVERIFY2(status.description.startsWith(where), qPrintable(status.description));
@@ -430,7 +437,16 @@ void TestPubMod::failedSaveKeepsOldFile()
     if (obstacle != "profile is a folder")
         QCOMPARE(fixture::ReadFile(ProfilePath()), old);
     QCOMPARE(fixture::FolderEntries(dir_->path()), folderBefore);  // no temporary file left behind
-    // The settings hold for this run all the same.
+    // A save that could not be kept changes nothing: the next start would not find it.
+    QVERIFY(!status.applied);
+    QCOMPARE(ToList(pub.ExtList()), tablesBefore);
+    QCOMPARE(pub.PlugInPath()[1], QString());
+    QVERIFY(given.isEmpty());
+
+    // Where the program cannot go on without them, the settings hold for this run all the same.
+    const SaveStatus applied = save(PubMod::Unwritten::Apply);
+    QCOMPARE(applied.number, number);
+    QVERIFY(applied.applied);
     QCOMPARE(ToList(pub.ExtList()), texts);
     QCOMPARE(pub.PlugInPath()[1], QString("/ftp"));
     QCOMPARE(given, PatternOf(texts));
@@ -698,11 +714,11 @@ void TestPubMod::hugeProfileRefusedUnread()
     QVERIFY(fixture::WriteFile(ProfilePath(), QByteArray()));
     QCOMPARE(::truncate(Native(ProfilePath()).constData(), off_t(size)), 0);
 
+    // A profile that is there but cannot be read is no missing one: the load fails, and start-up
+    // leads the user to set the list again.
     PubMod pub(dir_->path());
-    QVERIFY(pub.LoadExtList());  // refused as an unreadable file is: it reads as missing
-    pub.LoadPlugInPaths();
-    QCOMPARE(ToList(pub.ExtList()), QStringList{"txt"});
-    QCOMPARE(pub.PlugInPath()[0], QString());
+    QVERIFY(!pub.LoadExtList());
+    QVERIFY(pub.ExtList().empty());
 
     const SaveStatus status = pub.SaveSettings(Entries({"htm"}, {1}), "/ed", "", {});
     QCOMPARE(status.number, 75);
@@ -730,6 +746,56 @@ void TestPubMod::headerWithoutClosingBracket()
     QCOMPARE(fixture::ReadFile(ProfilePath()),
              QByteArray("[Extension]\r\nNumExt=1\r\nExt0=1,htm\r\nExt1=0,txt\r\n[Plug-In\r\nHTMLEditor=/ed2\r\n"
                         "FTP=/ftp\r\n"));
+}
+
+// A path whose bytes are not UTF-8 (a folder named in Shift_JIS) cannot be written as text that
+// reads back as the same path: the save is refused before anything changes, in plain words.
+void TestPubMod::pathNotUtf8IsRefused_data()
+{
+    QTest::addColumn<bool>("editor");
+    QTest::newRow("HTML editor") << true;
+    QTest::newRow("FTP program") << false;
+}
+
+void TestPubMod::pathNotUtf8IsRefused()
+{
+    QFETCH(bool, editor);
+    const QByteArray before("[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n[Plug-In]\r\nHTMLEditor=/ed\r\nFTP=/ftp\r\n");
+    QVERIFY(fixture::WriteFile(ProfilePath(), before));
+    PubMod pub(dir_->path());
+    QVERIFY(pub.LoadExtList());
+    pub.LoadPlugInPaths();
+    const QString legacy = TextOfNative("/opt/" + kLegacyFolder + "/tool");
+    bool given = false;
+    const SaveStatus status = pub.SaveSettings(Entries({"htm", "txt"}, {1, 1}), editor ? legacy : "/ed",
+                                               editor ? "/ftp" : legacy, [&](const QString&) { given = true; });
+    QCOMPARE(status.number, 5);
+    QVERIFY(!status.applied);
+    QVERIFY2(status.description.startsWith(editor ? QString("HTML編集ソフトのパス ") : QString("ＦＴＰソフトのパス ")),
+             qPrintable(status.description));
+    QVERIFY2(status.description.contains(legacy), qPrintable(status.description));
+    QVERIFY(!given);
+    QCOMPARE(ToList(pub.ExtList()), QStringList{"htm"});
+    QCOMPARE(pub.PlugInPath()[0], QString("/ed"));
+    QCOMPARE(fixture::ReadFile(ProfilePath()), before);
+}
+
+void TestPubMod::programFolderNotUtf8()
+{
+    // The profile beside a program in a folder named in Shift_JIS is that folder's, by its bytes.
+    const QString folder = MakeLegacyFolder(dir_->path());
+    QVERIFY(!folder.isEmpty());
+    const auto remove = qScopeGuard([&] { RemoveNative(dir_->path(), kLegacyFolder); });
+    PubMod pub(folder, kNoHome);
+    QVERIFY(pub.LoadExtList());
+    QVERIFY(pub.SaveSettings(Entries({"htm"}, {1}), "/ed", "", {}).ok());
+    const QByteArray file = *NativeOfText(folder) + "/sorvy.ini";
+    QVERIFY(::access(file.constData(), F_OK) == 0);
+    PubMod next(folder, kNoHome);
+    QVERIFY(next.LoadExtList());
+    next.LoadPlugInPaths();
+    QCOMPARE(ToList(next.ExtList()), QStringList{"htm"});
+    QCOMPARE(next.PlugInPath()[0], QString("/ed"));
 }
 
 QTEST_GUILESS_MAIN(TestPubMod)
