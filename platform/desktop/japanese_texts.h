@@ -6,7 +6,8 @@ class QCoreApplication;
 
 namespace platform {
 
-// Installs Qt's Japanese translations where they are installed; false when none were found.
+// Makes Japanese the default locale and installs Qt's Japanese translations where they are
+// installed; false when none were found.
 bool LoadJapaneseTexts(QCoreApplication& app);
 
 }  // namespace platform

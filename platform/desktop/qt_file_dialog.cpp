@@ -1,16 +1,30 @@
 #include "platform/desktop/qt_file_dialog.h"
 
+#include "platform/desktop/general_date.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListView>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSortFilterProxyModel>
+#include <QTreeView>
+#include <algorithm>
 #include <vector>
 
 namespace platform {
 
 namespace {
+
+// The columns of the dialog's detailed listing, as its file system model has them.
+constexpr int kNameColumn = 0;
+constexpr int kSizeColumn = 1;
+constexpr int kTypeColumn = 2;
+constexpr int kDateColumn = 3;
 
 struct FilterPair {
     QString description;
@@ -48,11 +62,36 @@ bool IsProgramPattern(const QString&) { return false; }
 bool IsProgramPattern(const QString& pattern) { return pattern.compare(u"*.exe", Qt::CaseInsensitive) == 0; }
 #endif
 
-// Narrows the dialog's listing for a pair that asks for programs: folders, files the user may
-// run, and files matching the pair's other patterns. Other pairs pass as the dialog filters them.
-class ProgramFilter : public QSortFilterProxyModel {
+// The dialog's listing as the program shows it. A pair that asks for programs lists folders,
+// files the user may run, and files matching the pair's other patterns; other pairs pass as the
+// dialog filters them. The columns speak Japanese whatever the desktop's language: the toolkit's
+// own translations leave a folder's type, the sizes and the dates in English.
+class Listing : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || index.column() == kNameColumn)
+            return QSortFilterProxyModel::data(index, role);
+        const auto* files = static_cast<const QFileSystemModel*>(sourceModel());
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+        switch (index.column()) {
+        case kSizeColumn:
+            return info.isDir() ? QString() : japanese.formattedDataSize(info.size());
+        case kTypeColumn:
+            if (info.isRoot())
+                return QStringLiteral("ドライブ");
+            if (info.isDir())
+                return QStringLiteral("フォルダ");
+            return QSortFilterProxyModel::data(index, role);
+        case kDateColumn:
+            return GeneralDate(info.lastModified(), japanese);
+        default:
+            return QSortFilterProxyModel::data(index, role);
+        }
+    }
 
     void Use(const FilterPair* pair)
     {
@@ -118,6 +157,25 @@ qsizetype PairShown(const QFileDialog& dialog, const std::vector<FilterPair>& pa
     return -1;
 }
 
+// Nothing in the dialog shows cut: it opens roomy, its side bar as wide as its longest place,
+// the columns beside the names as wide as what they hold, the names taking the rest.
+void ShowWhole(QFileDialog& dialog)
+{
+    dialog.resize(std::max(dialog.width(), 800), std::max(dialog.height(), 480));
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+        for (const int column : {kSizeColumn, kTypeColumn, kDateColumn})
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    if (auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar"))) {
+        sidebar->setTextElideMode(Qt::ElideNone);
+        const int widest = sidebar->sizeHintForColumn(0);
+        sidebar->setMinimumWidth(widest + 2 * sidebar->frameWidth() + 8);
+    }
+}
+
 // Writes text and a closing NUL over the start of a buffer of size characters; false, and the
 // buffer untouched, when they do not fit.
 bool WriteInto(QString& buffer, qint32 size, const QString& text)
@@ -144,6 +202,15 @@ qint32 RunFileDialog(OpenFileName& record, FileDialogKind kind, qint32* error)
         return 0;
     }
 
+    // The dialog keeps nothing between runs. Left to itself Qt keeps its folders, history and
+    // column widths in the user's QtProject.conf: the program keeps no state but its profile, and
+    // widths remembered from an earlier run, or from another program, cut the texts again.
+    static const bool forgetful = [] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+        return true;
+    }();
+    Q_UNUSED(forgetful);
+
     // On Windows this is where the record's texts would go to the ANSI code page and back; Qt
     // takes and gives Unicode, so nothing is converted here.
     QFileDialog dialog(record.hwndOwner);
@@ -166,7 +233,7 @@ qint32 RunFileDialog(OpenFileName& record, FileDialogKind kind, qint32* error)
                                                          : QStringLiteral("名前を付けて保存"));
 
     const std::vector<FilterPair> pairs = FilterPairs(record.lpstrFilter);
-    auto* programs = new ProgramFilter(&dialog);
+    auto* programs = new Listing(&dialog);
     dialog.setProxyModel(programs);
     if (!pairs.empty()) {
         QStringList nameFilters;
@@ -194,6 +261,7 @@ qint32 RunFileDialog(OpenFileName& record, FileDialogKind kind, qint32* error)
     if (!defaultExt.isEmpty())
         dialog.setDefaultSuffix(defaultExt);
 
+    ShowWhole(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return 0;
     QStringList chosen = dialog.selectedFiles();

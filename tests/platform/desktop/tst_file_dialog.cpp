@@ -1,5 +1,6 @@
 // The desktop's file dialog on Qt, driven as a user would: a real QFileDialog, typed into.
 
+#include "platform/desktop/japanese_texts.h"
 #include "platform/desktop/qt_desktop_services.h"
 
 #include <QAbstractProxyModel>
@@ -10,9 +11,16 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
+#include <QMap>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -184,6 +192,64 @@ private slots:
         record.lStructSize = 88;
         QCOMPARE(desktop.GetOpenFileName(record), 0);
         QCOMPARE(desktop.CommDlgExtendedError(), DesktopServices::kCderrStructSize);
+    }
+
+    void listingInJapaneseAndWhole()
+    {
+        // As the program starts: Japanese whatever the desktop's language, here the C locale.
+        QLocale::setDefault(QLocale::c());
+        platform::LoadJapaneseTexts(*qApp);
+        QtDesktopServices desktop;
+        OpenFileName record = Record(QStringLiteral("実行形式ファイル (*.exe)") + NUL + QStringLiteral("*.exe") + NUL +
+                                         QStringLiteral("テキスト") + NUL + QStringLiteral("*.txt") + NUL + NUL,
+                                     255, dir_.path());
+        record.nFilterIndex = 2;
+        QStringList cut;
+        QMap<QString, QStringList> rows;
+        WhenDialogShows([&](QFileDialog* dialog) {
+            const auto close = qScopeGuard([dialog] { dialog->reject(); });
+            auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            QVERIFY(details && details->isVisible());
+            auto* proxy = static_cast<QAbstractProxyModel*>(details->model());
+            QTRY_VERIFY(proxy->rowCount(details->rootIndex()) == 2);
+            // Shown whole: no text wider than its place, in the listing and in the side bar.
+            const int margin = 2 * (details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+            for (int row = 0; row < proxy->rowCount(details->rootIndex()); ++row) {
+                QStringList texts;
+                for (int column = 0; column < 4; ++column) {
+                    const QModelIndex index = proxy->index(row, column, details->rootIndex());
+                    const QString text = index.data().toString();
+                    texts << text;
+                    const int room = details->visualRect(index).width() - margin -
+                                     (column == 0 ? details->iconSize().width() + margin : 0);
+                    if (details->fontMetrics().horizontalAdvance(text) > room)
+                        cut << text;
+                }
+                rows.insert(texts.front(), texts.mid(1));
+            }
+            auto* sidebar = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+            QVERIFY(sidebar);
+            for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
+                const QModelIndex place = sidebar->model()->index(row, 0);
+                const int room = sidebar->viewport()->width() - sidebar->iconSize().width() - 2 * margin;
+                if (sidebar->fontMetrics().horizontalAdvance(place.data().toString()) > room)
+                    cut << place.data().toString();
+            }
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            if (types->fontMetrics().horizontalAdvance(types->currentText()) > types->width() - 2 * margin)
+                cut << types->currentText();
+        });
+        QCOMPARE(desktop.GetOpenFileName(record), 0);
+        QLocale::setDefault(QLocale::c());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'|')));
+        QCOMPARE(rows.keys(), (QStringList{"notes.txt", "sub"}));
+        QCOMPARE(rows["sub"].value(1), QStringLiteral("フォルダ"));
+        QCOMPARE(rows["notes.txt"].value(0), QStringLiteral("0 バイト"));
+        const QRegularExpression japaneseDate(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{1,2}:\\d{2}:\\d{2}$"));
+        QVERIFY2(japaneseDate.match(rows["sub"].value(2)).hasMatch(), qPrintable(rows["sub"].value(2)));
+        // The type of a file as the desktop names it, in Japanese.
+        const QString type = rows["notes.txt"].value(1);
+        QVERIFY2(std::any_of(type.begin(), type.end(), [](QChar c) { return c.unicode() >= 0x3000; }), qPrintable(type));
     }
 
 private:
