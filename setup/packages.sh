@@ -15,6 +15,12 @@ SORVANE_DEB_PACKAGES=(
   dpkg-dev file
 )
 
+# To test that package as well: its verdict from lintian, its AppStream data, and the installed
+# program driven under Xvfb.
+SORVANE_DEB_TEST_PACKAGES=(
+  lintian appstream xdotool
+)
+
 # sorvane_install_packages PACKAGE...
 sorvane_install_packages() {
   local missing=() pkg
