@@ -9,7 +9,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exit 1
 fi
 
-sorvane_install_packages
+sorvane_install_packages "${SORVANE_PACKAGES[@]}"
 sorvane_build
 
 target=${1:-examples}

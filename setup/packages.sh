@@ -1,6 +1,7 @@
-# Sourced by run.sh and test.sh: installs the Debian 12 packages the project needs, if any is
-# missing. Nothing else is installed.
+# Sourced by run.sh, test.sh and package.sh: installs the Debian 12 packages that each needs, if
+# any is missing. Nothing else is installed.
 
+# To build the program and run it.
 SORVANE_PACKAGES=(
   cmake g++ make
   qt6-base-dev qt6-webengine-dev libgl1-mesa-dev qt6-qpa-plugins qt6-translations-l10n
@@ -8,9 +9,22 @@ SORVANE_PACKAGES=(
   fonts-ipafont-gothic xdg-utils shared-mime-info
 )
 
+# To make the Debian package: CPack finds the program's libraries with `file` and asks
+# dpkg-shlibdeps which packages hold them.
+SORVANE_DEB_PACKAGES=(
+  dpkg-dev file
+)
+
+# To test that package as well: its verdict from lintian, its AppStream data, and the installed
+# program driven under Xvfb.
+SORVANE_DEB_TEST_PACKAGES=(
+  lintian appstream xdotool
+)
+
+# sorvane_install_packages PACKAGE...
 sorvane_install_packages() {
   local missing=() pkg
-  for pkg in "${SORVANE_PACKAGES[@]}"; do
+  for pkg in "$@"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" ||
       missing+=("$pkg")
   done
