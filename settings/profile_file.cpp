@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace profile {
@@ -76,14 +77,19 @@ struct Line {
 
 struct KeyAt {
     int line;
+    qsizetype nameBegin;
+    qsizetype nameSize;
     qsizetype valueBegin;
     qsizetype valueSize;
 };
 
+// A section's keys in the file's order; of two equal keys the first counts. There is no index:
+// a read asks for a few keys, and the load of the extension list walks them all once, so building
+// one would cost a start-up more than every question it answers.
 struct Section {
     int header;
     int lastKeyLine;  // -1 while the section has no key line
-    QHash<Name, KeyAt> keys;
+    std::vector<KeyAt> keys;
 };
 
 struct Parsed {
@@ -123,9 +129,14 @@ QStringView Unquoted(QStringView s)
 std::vector<detail::Line> SplitLines(const QByteArray& bytes, QByteArray* firstLineEnd)
 {
     std::vector<detail::Line> lines;
-    lines.reserve(size_t(bytes.count('\n') + bytes.count('\r') + 1));
     const char* d = bytes.constData();
     const qsizetype n = bytes.size();
+    // Room for one line a line feed, counted with memchr: a file without them grows as it goes.
+    size_t feeds = 1;
+    for (const void* at = d; (at = std::memchr(at, '\n', size_t(d + n - static_cast<const char*>(at))));
+         at = static_cast<const char*>(at) + 1)
+        ++feeds;
+    lines.reserve(feeds);
     qsizetype pos = 0;
     while (pos < n) {
         qsizetype end = pos;
@@ -217,12 +228,38 @@ void ParseLines(Parsed* p)
             continue;
         detail::Section& section = p->sections[size_t(current)];
         section.lastKeyLine = i;
-        const Name key{Trimmed(s.first(equals))};
-        if (key.text.isEmpty() || section.keys.contains(key))
-            continue;  // of two equal keys the first wins
+        const QStringView key = Trimmed(s.first(equals));
+        if (key.isEmpty())
+            continue;
         const QStringView value = Unquoted(Trimmed(s.sliced(equals + 1)));
-        section.keys.insert(key, {i, value.constData() - text, value.size()});
+        section.keys.push_back({i, key.constData() - text, key.size(), value.constData() - text, value.size()});
     }
+}
+
+QStringView NameOf(const Parsed& p, const detail::KeyAt& key)
+{
+    return QStringView(p.text).sliced(key.nameBegin, key.nameSize);
+}
+
+QStringView ValueOf(const Parsed& p, const detail::KeyAt& key)
+{
+    return QStringView(p.text).sliced(key.valueBegin, key.valueSize);
+}
+
+// The first key of the section with that name, or null.
+const detail::KeyAt* FirstKey(const Parsed& p, const detail::Section& section, QStringView name)
+{
+    for (const detail::KeyAt& key : section.keys) {
+        if (Name{NameOf(p, key)} == Name{name})
+            return &key;
+    }
+    return nullptr;
+}
+
+const detail::Section* SectionNamed(const Parsed& p, QStringView name)
+{
+    const auto at = p.sectionAt.constFind(Name{name});
+    return at == p.sectionAt.cend() ? nullptr : &p.sections[size_t(*at)];
 }
 
 std::shared_ptr<const Parsed> Parse(QByteArray bytes)
@@ -288,11 +325,27 @@ struct Plan {
     std::vector<std::pair<QStringView, Added>> newSections;
 };
 
+// The keys of a section by name, for a write of many keys: of two equal keys, the first.
+QHash<Name, int> IndexOf(const Parsed& p, const detail::Section& section)
+{
+    QHash<Name, int> index;
+    index.reserve(qsizetype(section.keys.size()));
+    for (const detail::KeyAt& key : section.keys) {
+        const Name name{NameOf(p, key)};
+        if (!index.contains(name))
+            index.insert(name, key.line);
+    }
+    return index;
+}
+
 Plan MakePlan(const Parsed& p, const std::vector<Change>& changes)
 {
     Plan plan;
     plan.replacing.resize(p.lines.size(), nullptr);
     plan.addedTo.resize(p.sections.size());
+    // A few changes look their keys up one by one; a save of every entry asks an index.
+    constexpr size_t kFewChanges = 16;
+    std::vector<std::optional<QHash<Name, int>>> indexes(changes.size() > kFewChanges ? p.sections.size() : 0);
     QHash<Name, size_t> newSectionAt;
     for (const Change& c : changes) {
         const auto section = p.sectionAt.constFind(Name{c.section});
@@ -306,11 +359,20 @@ Plan MakePlan(const Parsed& p, const std::vector<Change>& changes)
             continue;
         }
         const detail::Section& s = p.sections[size_t(*section)];
-        const auto key = s.keys.constFind(Name{c.key});
-        if (key == s.keys.cend())
+        int line = -1;
+        if (indexes.empty()) {
+            if (const detail::KeyAt* key = FirstKey(p, s, c.key))
+                line = key->line;
+        } else {
+            std::optional<QHash<Name, int>>& index = indexes[size_t(*section)];
+            if (!index)
+                index = IndexOf(p, s);
+            line = index->value(Name{c.key}, -1);
+        }
+        if (line < 0)
             plan.addedTo[size_t(*section)].Set(c);
         else
-            plan.replacing[size_t(key->line)] = &c;
+            plan.replacing[size_t(line)] = &c;
     }
     return plan;
 }
@@ -454,14 +516,19 @@ QStringView Trimmed(QStringView s)
 QString ValueIn(const Snapshot& snapshot, QStringView section, QStringView key, const QString& defaultValue)
 {
     const Parsed& p = *snapshot.parsed;
-    const auto s = p.sectionAt.constFind(Name{section});
-    if (s == p.sectionAt.cend())
-        return defaultValue;
-    const detail::Section& found = p.sections[size_t(*s)];
-    const auto k = found.keys.constFind(Name{key});
-    if (k == found.keys.cend())
-        return defaultValue;
-    return QStringView(p.text).sliced(k->valueBegin, k->valueSize).toString();
+    const detail::Section* found = SectionNamed(p, section);
+    const detail::KeyAt* k = found ? FirstKey(p, *found, key) : nullptr;
+    return k ? ValueOf(p, *k).toString() : defaultValue;
+}
+
+void ForEachKey(const Snapshot& snapshot, QStringView section,
+                const std::function<void(QStringView key, QStringView value)>& take)
+{
+    const Parsed& p = *snapshot.parsed;
+    if (const detail::Section* found = SectionNamed(p, section)) {
+        for (const detail::KeyAt& key : found->keys)
+            take(NameOf(p, key), ValueOf(p, key));
+    }
 }
 
 const std::shared_ptr<const Snapshot>& ProfileFile::Refresh(const QString& path, WriteResult* failure)

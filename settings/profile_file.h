@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,11 @@ private:
 // 254 bytes would only lose what a save stored whole, such as an editor's path in a folder with a
 // long Japanese name.
 QString ValueIn(const Snapshot& snapshot, QStringView section, QStringView key, const QString& defaultValue);
+
+// Every key of section, in the file's order, with its value as ValueIn gives it. Of two equal
+// keys ValueIn gives the first; here the later ones come too, for the caller to pass over.
+void ForEachKey(const Snapshot& snapshot, QStringView section,
+                const std::function<void(QStringView key, QStringView value)>& take);
 
 // text without the blanks and tabs at its ends.
 QStringView Trimmed(QStringView text);

@@ -2,6 +2,7 @@
 
 #include "platform/paths/native_path.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <optional>
@@ -22,6 +23,27 @@ constexpr int kLastLoadableEntry = 32766;
 QString EntryKey(int i) { return QStringLiteral("Ext") + QString::number(i); }
 
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// The entry number that an entry's key names, or -1 for any other key: "Ext" in any letter case,
+// then the number in decimal digits with no leading zero, as EntryKey spells it.
+int EntryNumberOf(QStringView key)
+{
+    constexpr qsizetype kLongest = 3 + 5;  // "Ext32766"
+    // Names match in any letter case, and no letter outside ASCII folds to one of these.
+    const auto is = [](QChar c, char16_t lower) { return (c.unicode() | 0x20) == lower; };
+    if (key.size() < 4 || key.size() > kLongest || !is(key[0], u'e') || !is(key[1], u'x') || !is(key[2], u't'))
+        return -1;
+    const QStringView digits = key.sliced(3);
+    if (digits.size() > 1 && digits.front() == u'0')
+        return -1;
+    int number = 0;
+    for (const QChar c : digits) {
+        if (!IsDigit(c))
+            return -1;
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    return number;
+}
 
 // NumExt takes an optional "+" or "-" and ASCII decimal digits, leading zeros allowed, and
 // nothing else: no fraction, exponent, group separator, hexadecimal or full-width digit. A hand
@@ -101,14 +123,28 @@ bool PubMod::LoadExtList()
     if (!last || *last < 0 || *last > kLastLoadableEntry)
         return false;
     const int count = *last + 1;
+    // Each entry's value, found in one walk through the section's keys: asked for key by key,
+    // 32,767 entries would each search the section. Of two keys for one entry the first counts.
+    std::vector<QStringView> values;
+    std::vector<bool> found;
     try {
         extList_.assign(size_t(count), QString());
         textAttr_.assign(size_t(count), 0);
+        values.resize(size_t(count));
+        found.resize(size_t(count));
     } catch (const std::bad_alloc&) {
         return false;
     }
+    profile::ForEachKey(*file, kExtension, [&](QStringView key, QStringView value) {
+        const int i = EntryNumberOf(key);
+        if (i >= 0 && i < count && !found[size_t(i)]) {
+            found[size_t(i)] = true;
+            values[size_t(i)] = value;
+        }
+    });
     for (int i = 0; i < count; ++i) {
-        const QString v = ReadIn(*file, kExtension, EntryKey(i), QStringLiteral("1,txt"));
+        // A missing key reads as its default; a value is trimmed once more, as ReadIni trims it.
+        const QStringView v = found[size_t(i)] ? profile::Trimmed(values[size_t(i)]) : QStringView(u"1,txt");
         if (v.isEmpty() || !IsDigit(v.front()))
             return false;
         textAttr_[size_t(i)] = qint16(v.front().unicode() - u'0');
@@ -116,7 +152,7 @@ bool PubMod::LoadExtList()
             return false;
         // The second character is the separator, whatever it is; a surrogate pair is one character.
         const qsizetype separator = v[1].isHighSurrogate() && v.size() > 2 && v[2].isLowSurrogate() ? 2 : 1;
-        extList_[size_t(i)] = v.mid(1 + separator);
+        extList_[size_t(i)] = v.sliced(std::min(v.size(), 1 + separator)).toString();
     }
     return true;
 }
