@@ -10,7 +10,7 @@
 #include "main_window/file_list_box.h"
 #include "main_window/folder_reading.h"
 #include "main_window/main_form.h"
-#include "platform/browser/browser_view.h"
+#include "no_browser_view.h"
 #include "platform/desktop/qt_desktop_services.h"
 #include "settings/pub_mod.h"
 
@@ -37,22 +37,6 @@ namespace {
 
 constexpr int kFiles = 100000;
 constexpr int kRuns = 9;
-
-// The window needs a view to lay out; nothing is shown in it here.
-class NoBrowserView : public BrowserView {
-public:
-    QWidget* Widget() const override { return widget_; }
-    bool Navigate(const QString&) override { return false; }
-    bool GoBack() override { return false; }
-    bool GoForward() override { return false; }
-    bool Refresh() override { return false; }
-    QString LocationURL() const override { return {}; }
-    void Zoom(int) override {}
-    void FindText(const QString&, bool) override {}
-
-private:
-    QWidget* widget_ = new QWidget;
-};
 
 void MakeFolder(const QString& path)
 {

@@ -1,5 +1,6 @@
 #include "customize/prop.h"
 
+#include "customize/check_list_box.h"
 #include "file_chooser/c_common_dlg.h"
 #include "platform/desktop/desktop_services.h"
 #include "settings/extension_entry.h"
@@ -8,7 +9,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <limits>
 
@@ -79,7 +79,7 @@ Prop::Prop(PubMod& pubMod, DesktopServices& desktop, std::function<void(const QS
            QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       Frame1(Frame(this, QStringLiteral("表示拡張子＆テキスト属性設定"), 8, 8, 425, 153)),
-      List1(Place(new QListWidget(Frame1), 8, 24, 233, 112)),
+      List1(Place(new CheckListBox(Frame1), 8, 24, 233, 112)),
       Command1{Button(Frame1, QStringLiteral("追加"), 256, 24, 105, 25),
                Button(Frame1, QStringLiteral("削除"), 256, 56, 105, 25)},
       Frame2(Frame(this, QStringLiteral("ソフト設定"), 8, 168, 425, 137)),
@@ -108,9 +108,6 @@ Prop::Prop(PubMod& pubMod, DesktopServices& desktop, std::function<void(const QS
     // The two browse buttons read alike; each says which program it picks.
     for (size_t i = 0; i < 2; ++i)
         Command2[i]->setAccessibleName(Label1[i]->text() + QStringLiteral("の参照"));
-    // No entry is current until the user picks one, so the first Delete deletes nothing: left to
-    // itself the list makes its first entry current when it takes the focus.
-    List1->setCurrentIndex(QModelIndex());
     for (int i = 0; i < 2; ++i) {
         connect(Command1[size_t(i)], &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
         connect(Command2[size_t(i)], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
@@ -137,15 +134,15 @@ void Prop::Form_Load()
     // Recovery mode: the settings could not be loaded, so there is nothing to show.
     if (!Command3[1]->isEnabled())
         return;
-    List1->clear();
+    // Text attribute 1 opens checked; 0 and any other number unchecked. No entry is current until
+    // the user picks one, so the first Delete deletes nothing.
     const std::vector<QString>& extList = pubMod_.ExtList();
     const std::vector<qint16>& textAttr = pubMod_.TextAttr();
-    for (size_t i = 0; i < extList.size(); ++i) {
-        auto* entry = new QListWidgetItem(extList[i], List1);
-        entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        entry->setCheckState(i < textAttr.size() && textAttr[i] == 1 ? Qt::Checked : Qt::Unchecked);
-    }
-    List1->setCurrentIndex(QModelIndex());
+    std::vector<SettingsEntry> entries;
+    entries.reserve(extList.size());
+    for (size_t i = 0; i < extList.size(); ++i)
+        entries.push_back({extList[i], i < textAttr.size() && textAttr[i] == 1});
+    List1->setEntries(std::move(entries));
     Text1[0]->setText(pubMod_.PlugInPath()[0]);
     Text1[1]->setText(pubMod_.PlugInPath()[1]);
 }
@@ -163,23 +160,18 @@ void Prop::Command1_Click(int Index)
         if (answer.isEmpty())
             return;
         const QString upper = answer.toUpper();
-        const int count = List1->count();
-        for (int i = 0; i < count; ++i) {
-            if (List1->item(i)->text().toUpper() == upper)
+        for (const SettingsEntry& entry : List1->Entries()) {
+            if (entry.text.toUpper() == upper)
                 return;
         }
-        auto* entry = new QListWidgetItem(answer, List1);
-        entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        entry->setCheckState(Qt::Unchecked);
-        List1->update();
+        List1->Append(answer);
     } else if (Index == 1) {
         const int current = List1->currentRow();
         if (current < 0)
             return;
-        delete List1->takeItem(current);
         // As after any removal, no entry is current until the user picks one: a second press
         // deletes nothing.
-        List1->setCurrentIndex(QModelIndex());
+        List1->RemoveAt(current);
     }
 }
 
@@ -217,15 +209,11 @@ void Prop::Command3_Click(int Index)
         desktop_.ShowMessage(QStringLiteral("拡張子が１つも設定されていません"), DesktopServices::kPlain);
         return;
     }
-    std::vector<SettingsEntry> entries;
-    entries.reserve(size_t(List1->count()));
-    for (int i = 0; i < List1->count(); ++i)
-        entries.push_back({List1->item(i)->text(), List1->item(i)->checkState() == Qt::Checked});
     // A save that could not write the file changes nothing, and the dialog stays open with the
     // user's edits. In recovery mode there is no Cancel, and a file that cannot be written fails
     // every OK again: there the list is taken for this run, so that the program can go on.
     const bool recovery = !Command3[1]->isEnabled();
-    const SaveStatus status = pubMod_.SaveSettings(entries, Text1[0]->text(), Text1[1]->text(), givePattern_,
+    const SaveStatus status = pubMod_.SaveSettings(List1->Entries(), Text1[0]->text(), Text1[1]->text(), givePattern_,
                                                    recovery ? PubMod::Unwritten::Apply : PubMod::Unwritten::Discard);
     if (!status.ok()) {
         desktop_.ShowMessage(ErrorText(status.number, status.description), DesktopServices::kPlain);

@@ -8,12 +8,12 @@
 #include <array>
 #include <functional>
 
+class CheckListBox;
 class DesktopServices;
 class PubMod;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 
 class Prop : public QDialog {
@@ -24,7 +24,7 @@ public:
          QWidget* owner = nullptr);
 
     QGroupBox* const Frame1;
-    QListWidget* const List1;
+    CheckListBox* const List1;
     const std::array<QPushButton*, 2> Command1;
     QGroupBox* const Frame2;
     const std::array<QLabel*, 2> Label1;

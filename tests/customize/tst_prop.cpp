@@ -1,6 +1,7 @@
 // The Customize dialog run for real against the settings tables in a temporary program folder
 // and a desktop that records messages and answers dialogs.
 
+#include "customize/check_list_box.h"
 #include "customize/prop.h"
 #include "fake_desktop_services.h"
 #include "settings/pub_mod.h"
@@ -14,8 +15,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -47,8 +49,7 @@ struct Env {
     {
         QStringList entries;
         for (int i = 0; i < prop->List1->count(); ++i)
-            entries << QStringLiteral("%1%2").arg(prop->List1->item(i)->checkState() == Qt::Checked ? "+" : "-",
-                                                prop->List1->item(i)->text());
+            entries << QStringLiteral("%1%2").arg(prop->List1->isChecked(i) ? "+" : "-", prop->List1->text(i));
         return entries;
     }
     // The prompts of the boxes shown; every box the dialog shows is plain and has no title.
@@ -328,6 +329,23 @@ private slots:
         QCOMPARE(env.desktop.fileDialogs.size(), size_t(focus == "Browse" ? 1 : 0));
     }
 
+    void checkBoxesFollowSpaceAndClicks()
+    {
+        Env env;
+        Prop& p = *env.prop;
+        p.List1->setCurrentRow(1);
+        QTest::keyClick(p.List1, Qt::Key_Space);
+        QCOMPARE(env.Entries(), (QStringList{"+htm", "+txt", "-md", "+c,sv"}));
+        // A click on an entry's box, where the style draws it.
+        QStyleOptionViewItem option;
+        option.initFrom(p.List1);
+        option.rect = p.List1->visualRect(p.List1->model()->index(0, 0));
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        const QRect box = p.List1->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, p.List1);
+        QTest::mouseClick(p.List1->viewport(), Qt::LeftButton, {}, box.center());
+        QCOMPARE(env.Entries(), (QStringList{"-htm", "+txt", "-md", "+c,sv"}));
+    }
+
     void deleteTheCurrentEntry()
     {
         Env env;
@@ -394,8 +412,8 @@ private slots:
         p.Command1_Click(1);                       // txt gone
         env.desktop.answers = {QStringLiteral("HTML")};
         p.Command1_Click(0);                       // HTML added last
-        p.List1->item(3)->setCheckState(Qt::Checked);
-        p.List1->item(0)->setCheckState(Qt::Unchecked);
+        p.List1->setChecked(3, true);
+        p.List1->setChecked(0, false);
         p.Text1[0]->setText(QStringLiteral("  typed by hand  "));
         p.Text1[1]->clear();
         QTest::keyClick(p.List1, Qt::Key_Return);  // Enter answers OK
@@ -581,7 +599,7 @@ private slots:
         Env env(recovery);
         Prop& p = *env.prop;
         for (int i = p.List1->count(); i < 32768; ++i)
-            new QListWidgetItem(QString::number(i), p.List1);
+            p.List1->Append(QString::number(i));
         const QByteArray before = fixture::ReadFile(env.Ini());
         p.Command3_Click(0);
         QCOMPARE(env.desktop.messages.size(), size_t(1));

@@ -4,6 +4,7 @@
 #include "main_window/dir_list_box.h"
 #include "main_window/drive_list_box.h"
 #include "main_window/file_list_box.h"
+#include "customize/check_list_box.h"
 #include "customize/prop.h"
 #include "main_window/main_form.h"
 #include "settings/pub_mod.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>

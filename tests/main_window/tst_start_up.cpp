@@ -1,6 +1,7 @@
 // Start-up and shutdown of the real main window against a fake browser view and desktop: the
 // settings, the command line and the plug-in paths, in their order and on their failure paths.
 
+#include "customize/check_list_box.h"
 #include "customize/prop.h"
 #include "fake_browser_view.h"
 #include "fake_desktop_services.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
