@@ -1,0 +1,120 @@
+// Into a folder of 100,000 files and out again, a hundred times, with the keys a user presses in
+// the folder list: Enter on the folder's line, then Backspace. Each press is timed from the key
+// until the window has handled everything the press brought (a timer posted behind it runs), and
+// the longest press in each direction is what a user feels as a freeze.
+//
+//   build/bench/bench_folder_in_out [FOLDER] [PRESSES]
+//     FOLDER: a folder of files inside a folder of its own; made anew (100,000 empty .htm files)
+//     when not given. PRESSES defaults to 100 each way. Runs on the offscreen platform unless a
+//     display is set (under xvfb-run it meets the X server and, where one runs, the accessibility
+//     bus as the program does).
+
+#include "main_window/dir_list_box.h"
+#include "main_window/file_list_box.h"
+#include "main_window/main_form.h"
+#include "no_browser_view.h"
+#include "platform/desktop/qt_desktop_services.h"
+#include "settings/pub_mod.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kFiles = 100000;
+
+void MakeFolder(const QString& path)
+{
+    QDir().mkpath(path);
+    for (int i = 0; i < kFiles; ++i) {
+        QFile file(QStringLiteral("%1/page%2.htm").arg(path).arg(i, 6, 10, QChar(u'0')));
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot create %s", qPrintable(file.fileName()));
+    }
+}
+
+// Sends the key to widget as the keyboard would, and gives the time until the window has handled
+// all that followed from it.
+double PressMs(QWidget* widget, Qt::Key key)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+    bool answered = false;
+    QTimer::singleShot(0, [&] { answered = true; });
+    while (!answered)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void Report(const char* what, std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    const auto over = std::count_if(times.begin(), times.end(), [](double t) { return t > 100; });
+    std::printf("%-28s median %7.1f ms   90%% %7.1f ms   longest %7.1f ms   over 100 ms: %ld of %zu\n", what,
+                times[times.size() / 2], times[times.size() * 9 / 10], times.back(), long(over), times.size());
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    QTemporaryDir temporary;
+    QString big = arguments.value(1);
+    if (big.isEmpty()) {
+        big = temporary.filePath(QStringLiteral("big"));
+        std::printf("creating %d files in %s\n", kFiles, qPrintable(big));
+        MakeFolder(big);
+    }
+    big = QFileInfo(big).absoluteFilePath();
+    const QString parent = QFileInfo(big).path();
+    const int presses = arguments.size() > 2 ? arguments[2].toInt() : 100;
+
+    NoBrowserView brow;
+    QtDesktopServices desktop;
+    QTemporaryDir appDir;
+    PubMod pubMod(appDir.path());
+    pubMod.LoadExtList();
+    Main window(brow, desktop, pubMod);
+    window.File1->setPattern(QStringLiteral("*.htm;*.html;*.txt"));
+    window.showMaximized();
+    if (!window.Dir1->setPath(parent).isEmpty())
+        qFatal("cannot read %s", qPrintable(parent));
+
+    std::vector<double> in;
+    std::vector<double> out;
+    for (int i = 0; i < presses; ++i) {
+        // The big folder's line, as a user picks it with the arrow keys.
+        for (QTreeWidgetItemIterator it(window.Dir1); *it; ++it) {
+            if ((*it)->data(0, Qt::UserRole).toString() == big)
+                window.Dir1->setCurrentItem(*it);
+        }
+        in.push_back(PressMs(window.Dir1, Qt::Key_Return));
+        if (window.Dir1->Path() != big || window.File1->ListCount() < kFiles)
+            qFatal("Enter did not open %s", qPrintable(big));
+        out.push_back(PressMs(window.Dir1, Qt::Key_Backspace));
+        if (window.Dir1->Path() != parent)
+            qFatal("Backspace did not go back to %s", qPrintable(parent));
+    }
+    Report("Enter, into the folder", in);
+    Report("Backspace, out again", out);
+    return 0;
+}
