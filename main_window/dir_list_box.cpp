@@ -130,7 +130,8 @@ QString DirListBox::Show(const QString& path, bool keepPlace)
             kept = current;
         parent = current;
     }
-    for (const QString& name : subfolders_) {
+    for (qsizetype i = 0; i < subfolders_.size(); ++i) {
+        const QString name = subfolders_.at(i).toString();
         auto* item = new QTreeWidgetItem(current, {LegibleName(name)});
         item->setIcon(0, closedIcon);
         item->setData(0, Qt::UserRole, platform::JoinPath(path, name));

@@ -2,6 +2,8 @@
 // The folder list: the path's ancestors, then the current folder's subfolders, one a line and
 // indented. A double click or Enter opens a line's folder. Change follows every change of Path.
 
+#include "main_window/name_list.h"
+
 #include <QTreeWidget>
 #include <memory>
 
@@ -43,6 +45,6 @@ private:
     QString Show(const QString& path, bool keepPlace = false);
 
     QString path_;
-    QStringList subfolders_;  // as listed
+    NameList subfolders_;  // as listed
     std::shared_ptr<const FolderReading> reading_;
 };

@@ -10,26 +10,40 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QScrollBar>
-#include <QStringListModel>
+#include <QAbstractListModel>
 
-namespace {
-
-// The names as the file system spells them, each shown as it reads.
-class NameListModel : public QStringListModel {
+// The names as the file system spells them, held in one block, each shown as it reads.
+class FileListBox::Model : public QAbstractListModel {
 public:
-    using QStringListModel::QStringListModel;
+    using QAbstractListModel::QAbstractListModel;
+
+    const NameList& Names() const { return names_; }
+
+    void setNames(NameList names)
+    {
+        beginResetModel();
+        names_ = std::move(names);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(names_.size()); }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole)
-            return QStringListModel::data(index, role);
-        return LegibleName(QStringListModel::data(index, Qt::EditRole).toString());
+        if (!index.isValid() || index.row() >= names_.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return LegibleName(names_.at(index.row()));
+        if (role == Qt::EditRole)
+            return names_.at(index.row()).toString();
+        return {};
     }
+
+private:
+    NameList names_;
 };
 
-}  // namespace
-
-FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(new NameListModel(this))
+FileListBox::FileListBox(QWidget* parent) : QListView(parent), model_(new Model(this))
 {
     setModel(model_);
     setEditTriggers(NoEditTriggers);
@@ -44,7 +58,7 @@ QString FileListBox::Show(const QString& path, const FolderListing& files)
     if (!files.ok())
         return files.error;
     path_ = path;
-    model_->setStringList(files.names);
+    model_->setNames(files.names);
     return {};
 }
 
@@ -75,12 +89,12 @@ QString FileListBox::Reread(std::shared_ptr<const FolderReading> reading)
     const FolderListing files = FilesIn(path_, reading);
     if (!files.ok())
         return files.error;
-    if (files.names == model_->stringList())
+    if (files.names == model_->Names())
         return {};
     const QString chosen = FileName();
     const QPoint scrolled(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    model_->setStringList(files.names);
-    if (const int row = chosen.isEmpty() ? -1 : int(files.names.indexOf(chosen)); row >= 0)
+    model_->setNames(files.names);
+    if (const int row = chosen.isEmpty() ? -1 : int(model_->Names().indexOf(chosen)); row >= 0)
         setCurrentIndex(model_->index(row));
     executeDelayedItemsLayout();
     horizontalScrollBar()->setValue(scrolled.x());
@@ -99,7 +113,7 @@ void FileListBox::setFileName(const QString& name)
     const QFileInfo info(name);
     if (name.contains(platform::kSeparator) || name.contains(u'/'))
         setPath(info.absolutePath());
-    const int row = int(model_->stringList().indexOf(info.fileName()));
+    const int row = int(model_->Names().indexOf(info.fileName()));
     if (row < 0) {
         clearSelection();
         return;
@@ -109,7 +123,7 @@ void FileListBox::setFileName(const QString& name)
     scrollTo(index);
 }
 
-int FileListBox::ListCount() const { return model_->rowCount(); }
+int FileListBox::ListCount() const { return int(model_->Names().size()); }
 
 void FileListBox::keyPressEvent(QKeyEvent* event)
 {

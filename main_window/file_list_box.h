@@ -7,7 +7,6 @@
 #include <QListView>
 #include <memory>
 
-class QStringListModel;
 struct FolderListing;
 struct FolderReading;
 
@@ -46,7 +45,8 @@ private:
     QString Show(const QString& path, const FolderListing& files);
     FolderListing FilesIn(const QString& path, const std::shared_ptr<const FolderReading>& reading) const;
 
-    QStringListModel* model_;
+    class Model;
+    Model* model_;
     QString path_;
     QString pattern_ = QStringLiteral("*.*");
     // The pattern taken apart once, for every listing until the pattern changes.

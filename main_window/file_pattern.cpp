@@ -39,14 +39,26 @@ FilePattern::FilePattern(const QString& pattern)
     }
 }
 
-bool FilePattern::Matches(const QString& name) const
+bool FilePattern::Matches(QStringView name) const
 {
     if (matchAll_)
         return true;
     if (!extensions_.isEmpty()) {
         const qsizetype dot = name.lastIndexOf(u'.');
-        const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toCaseFolded();
-        if (extensions_.contains(extension))
+        const QStringView extension = dot < 0 ? QStringView(u"") : name.sliced(dot + 1);
+        // Most extensions are short and ASCII: folded into a buffer on the stack, asked for with
+        // no string made. A folder of 100,000 names asks 100,000 times.
+        constexpr qsizetype kShort = 32;
+        char16_t buffer[kShort];
+        bool ascii = extension.size() <= kShort;
+        for (qsizetype i = 0; ascii && i < extension.size(); ++i) {
+            const char16_t c = extension[i].unicode();
+            ascii = c < 0x80;
+            buffer[i] = c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c;
+        }
+        const QString folded = ascii ? QString::fromRawData(reinterpret_cast<const QChar*>(buffer), extension.size())
+                                     : extension.toString().toCaseFolded();
+        if (extensions_.contains(folded))
             return true;
     }
     for (const QRegularExpression& wildcard : wildcards_) {

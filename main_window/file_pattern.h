@@ -6,13 +6,14 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
+#include <QStringView>
 #include <vector>
 
 class FilePattern {
 public:
     explicit FilePattern(const QString& pattern = {});
 
-    bool Matches(const QString& name) const;
+    bool Matches(QStringView name) const;
 
 private:
     QSet<QString> extensions_;  // case-folded; "" stands for the piece "*."

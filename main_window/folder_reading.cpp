@@ -1,11 +1,11 @@
 #include "main_window/folder_reading.h"
 
 #include "main_window/file_pattern.h"
+#include "main_window/spare_buffers.h"
 #include "platform/paths/native_path.h"
 
 #include <QDir>
 #include <algorithm>
-#include <deque>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -38,40 +38,56 @@ QString Reason(const std::error_code& error)
 
 int readings = 0;
 
-// A name and the key it sorts by: its case-folded legible form, most often the very same text.
-// Two pointers, not two strings: a folder of 100,000 names is sorted within the memory it was
-// read into, and on a fresh start every page of new memory costs a fault.
+// An entry and the key it sorts by: its name's case-folded legible form, most often the very
+// same text; else a text of its own, in the keys that a listing makes. Twelve bytes an entry: a
+// folder of 100,000 names is sorted within the memory it was read into, and on a fresh start every
+// page of new memory costs a fault.
 struct Keyed {
-    const QString* key;
-    const QString* name;
+    quint32 keyBegin;   // in the reading's names, or in the listing's keys when ownKey
+    quint16 keySize;
+    bool ownKey;
+    quint32 entry;      // in the reading
 };
 
-// The key's code unit at depth, or -1 past its end, so that a shorter key sorts first.
-int UnitAt(const Keyed& item, qsizetype depth)
-{
-    return depth < item.key->size() ? item.key->constData()[depth].unicode() : -1;
-}
+// What the keys lie in, and the names to tell equal keys apart.
+struct SortTexts {
+    const FolderReading& reading;
+    const QChar* names;
+    const QChar* keys;
+
+    QStringView KeyOf(const Keyed& item) const
+    {
+        return QStringView((item.ownKey ? keys : names) + item.keyBegin, item.keySize);
+    }
+    // The key's code unit at depth, or -1 past its end, so that a shorter key sorts first.
+    int UnitAt(const Keyed& item, qsizetype depth) const
+    {
+        return depth < item.keySize ? (item.ownKey ? keys : names)[item.keyBegin + depth].unicode() : -1;
+    }
+    QStringView NameOf(const Keyed& item) const { return reading.NameOf(reading.entries[item.entry]); }
+};
 
 // Sorts by key, then by name. Names in one folder often share long beginnings
 // ("page000123.htm"); a three-way radix quicksort looks at each shared unit once instead of in
 // every comparison, and sorts 100,000 such names in well under half the time.
-void SortKeyed(Keyed* items, qsizetype count, qsizetype depth)
+void SortKeyed(const SortTexts& texts, Keyed* items, qsizetype count, qsizetype depth)
 {
-    const auto byName = [](const Keyed& a, const Keyed& b) { return *a.name < *b.name; };
+    const auto byName = [&texts](const Keyed& a, const Keyed& b) { return texts.NameOf(a) < texts.NameOf(b); };
     while (count > 1) {
         if (count < 16) {
-            std::sort(items, items + count, [depth](const Keyed& a, const Keyed& b) {
-                const int order = QStringView(*a.key).sliced(std::min(depth, a.key->size()))
-                                      .compare(QStringView(*b.key).sliced(std::min(depth, b.key->size())));
-                return order < 0 || (order == 0 && *a.name < *b.name);
+            std::sort(items, items + count, [depth, &texts](const Keyed& a, const Keyed& b) {
+                const QStringView x = texts.KeyOf(a);
+                const QStringView y = texts.KeyOf(b);
+                const int order = x.sliced(std::min(depth, x.size())).compare(y.sliced(std::min(depth, y.size())));
+                return order < 0 || (order == 0 && texts.NameOf(a) < texts.NameOf(b));
             });
             return;
         }
         std::swap(items[0], items[count / 2]);
-        const int pivot = UnitAt(items[0], depth);
+        const int pivot = texts.UnitAt(items[0], depth);
         qsizetype less = 0, greater = count - 1, i = 1;
         while (i <= greater) {
-            const int unit = UnitAt(items[i], depth);
+            const int unit = texts.UnitAt(items[i], depth);
             if (unit < pivot)
                 std::swap(items[less++], items[i++]);
             else if (unit > pivot)
@@ -79,8 +95,8 @@ void SortKeyed(Keyed* items, qsizetype count, qsizetype depth)
             else
                 ++i;
         }
-        SortKeyed(items, less, depth);
-        SortKeyed(items + greater + 1, count - greater - 1, depth);
+        SortKeyed(texts, items, less, depth);
+        SortKeyed(texts, items + greater + 1, count - greater - 1, depth);
         items += less;
         count = greater - less + 1;
         if (pivot < 0) {  // equal keys: the names decide
@@ -89,6 +105,11 @@ void SortKeyed(Keyed* items, qsizetype count, qsizetype depth)
         }
         ++depth;
     }
+}
+
+bool HasUpperAscii(QStringView name)
+{
+    return std::any_of(name.begin(), name.end(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
 }
 
 // The names of the entries that want takes, sorted by how they read with letter case ignored.
@@ -101,27 +122,56 @@ FolderListing Sorted(const FolderReading& reading, Want want)
         return listing;
     }
     // Sorting on a key made once per name beats folding inside every comparison. Only keys that
-    // differ from their name take room of their own; a deque keeps them where they were put.
-    std::deque<QString> ownKeys;
-    std::vector<Keyed> keyed;
+    // differ from their name take room of their own, one after the other in one text; an ASCII
+    // name is folded by hand, which is what Qt's case tables would do to it.
+    std::vector<Keyed> keyed = SpareBuffers<std::vector<Keyed>>::Take();
     keyed.reserve(reading.entries.size());
-    for (const FolderReading::Entry& entry : reading.entries) {
+    QString keys;
+    qsizetype chars = 0;
+    QString folded;
+    for (quint32 i = 0; i < quint32(reading.entries.size()); ++i) {
+        const FolderReading::Entry& entry = reading.entries[i];
         if (!want(entry))
             continue;
-        QString key = LegibleName(entry.name).toCaseFolded();
-        if (key.constData() == entry.name.constData() || key == entry.name)
-            keyed.push_back({&entry.name, &entry.name});
-        else
-            keyed.push_back({&ownKeys.emplace_back(std::move(key)), &entry.name});
+        chars += entry.size;
+        const QStringView name = reading.NameOf(entry);
+        if (entry.ascii ? !HasUpperAscii(name) : (folded = LegibleName(name).toCaseFolded()) == name) {
+            keyed.push_back({entry.begin, entry.size, false, i});
+            continue;
+        }
+        const qsizetype begin = keys.size();
+        if (entry.ascii) {
+            for (const QChar c : name)
+                keys += c >= u'A' && c <= u'Z' ? QChar(c.unicode() + 0x20) : c;
+        } else {
+            keys += folded;
+        }
+        keyed.push_back({quint32(begin), quint16(keys.size() - begin), true, i});
     }
-    SortKeyed(keyed.data(), qsizetype(keyed.size()), 0);
-    listing.names.reserve(qsizetype(keyed.size()));
-    for (const Keyed& item : keyed)
-        listing.names.append(*item.name);
+    SortKeyed({reading, reading.names.constData(), keys.constData()}, keyed.data(), qsizetype(keyed.size()), 0);
+    // The list shares the text the folder was read into when it keeps most of it; a few names
+    // out of many are copied, so that the rest can go.
+    const bool share = chars * 2 >= reading.names.size();
+    listing.names = share ? NameList(reading.names) : NameList();
+    listing.names.reserve(qsizetype(keyed.size()), share ? 0 : chars);
+    for (const Keyed& item : keyed) {
+        const FolderReading::Entry& entry = reading.entries[item.entry];
+        if (share)
+            listing.names.appendFrom(entry.begin, entry.size);
+        else
+            listing.names.append(reading.NameOf(entry));
+    }
+    SpareBuffers<std::vector<Keyed>>::Give(std::move(keyed));
     return listing;
 }
 
 }  // namespace
+
+FolderReading::~FolderReading()
+{
+    SpareBuffers<std::vector<Entry>>::Give(std::move(entries));
+    SpareBuffers<QString>::Give(std::move(names));
+}
 
 QString FullFolderPath(const QString& folder)
 {
@@ -150,7 +200,10 @@ FolderReading ReadFolder(const QString& folder)
     // there); room that is never filled costs nothing, as nothing touches it.
     struct stat folderStatus;
     const qint64 bound = ::fstat(::dirfd(dir), &folderStatus) == 0 ? qint64(folderStatus.st_size) / 8 : 0;
+    reading.entries = SpareBuffers<std::vector<FolderReading::Entry>>::Take();
     reading.entries.reserve(size_t(std::clamp<qint64>(bound, 256, 1 << 22)));
+    reading.names = SpareBuffers<QString>::Take();
+    reading.names.reserve(qsizetype(std::clamp<qint64>(bound * 4, 4096, qint64(1) << 26)));
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
@@ -168,7 +221,14 @@ FolderReading ReadFolder(const QString& folder)
             struct stat target;
             isFolder = ::fstatat(::dirfd(dir), entry->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
         }
-        reading.entries.push_back({TextOfNative(entry->d_name), isFolder});
+        const QByteArrayView name(entry->d_name);
+        const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return uchar(c) < 0x80; });
+        const qsizetype begin = reading.names.size();
+        if (ascii)
+            reading.names.append(QLatin1StringView(name.data(), name.size()));
+        else
+            reading.names.append(TextOfNative(name));  // every byte kept, also of a name that is not UTF-8
+        reading.entries.push_back({quint32(begin), quint16(reading.names.size() - begin), isFolder, ascii});
     }
     ::closedir(dir);
     return reading;
@@ -192,12 +252,14 @@ FolderReading ReadFolder(const QString& folder)
             reading.entries.clear();
             return reading;
         }
-        QString name = QString::fromStdWString(it->path().filename().native());
+        const QString name = QString::fromStdWString(it->path().filename().native());
         if (name.startsWith(u'.'))
             continue;
         std::error_code typeError;
         const bool isFolder = it->is_directory(typeError);
-        reading.entries.push_back({std::move(name), isFolder});
+        const bool ascii = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+        reading.entries.push_back({quint32(reading.names.size()), quint16(name.size()), isFolder, ascii});
+        reading.names.append(name);
     }
     return reading;
 }
@@ -212,8 +274,8 @@ FolderListing SubfoldersOf(const FolderReading& reading)
 
 FolderListing FilesOf(const FolderReading& reading, const FilePattern& pattern)
 {
-    return Sorted(reading, [&pattern](const FolderReading::Entry& entry) {
-        return !entry.folder && pattern.Matches(entry.name);
+    return Sorted(reading, [&pattern, &reading](const FolderReading::Entry& entry) {
+        return !entry.folder && pattern.Matches(reading.NameOf(entry));
     });
 }
 

@@ -3,6 +3,8 @@
 // letter case ignored, dot-names left out as the desktop's lists leave out hidden entries. A name
 // is the text that gives back its bytes (platform/native_path.h), sorted by how it reads.
 
+#include "main_window/name_list.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -10,20 +12,31 @@
 class FilePattern;
 
 // One reading of a folder, shared by the folder list and the file list: a folder change reads
-// the folder once. Entries keep the file system's order; dot-names are left out.
+// the folder once. Entries keep the file system's order; dot-names are left out. The names lie
+// one after the other in one text, so that reading 100,000 of them makes no string for each.
 struct FolderReading {
     struct Entry {
-        QString name;
+        quint32 begin = 0;  // where the name starts in names
+        quint16 size = 0;   // a name holds at most 255 bytes, so as many characters at most
         bool folder = false;
+        bool ascii = false;  // the name is ASCII: it sorts by a key made without Qt's case tables
     };
     QString folder;  // as read, in the form the lists hold their Path in
+    QString names;
     std::vector<Entry> entries;
     QString error;   // why the folder could not be read; empty when it could
     bool ok() const { return error.isEmpty(); }
+
+    FolderReading() = default;
+    FolderReading(FolderReading&&) = default;
+    FolderReading& operator=(FolderReading&&) = default;
+    // Its room goes to the next reading (main_window/spare_buffers.h).
+    ~FolderReading();
+    QStringView NameOf(const Entry& entry) const { return QStringView(names).sliced(entry.begin, entry.size); }
 };
 
 struct FolderListing {
-    QStringList names;
+    NameList names;
     QString error;  // why the folder could not be read; empty when it could
     bool ok() const { return error.isEmpty(); }
 };

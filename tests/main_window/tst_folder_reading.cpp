@@ -56,9 +56,9 @@ private slots:
         });
         const FolderListing listing = ReadFiles(dir.path(), FilePattern(QStringLiteral("*.txt")));
         QVERIFY(listing.ok());
-        QCOMPARE(listing.names, expected);
-        QCOMPARE(listing.names.first(), QStringLiteral("_.txt"));
-        QCOMPARE(listing.names.mid(1, 3),
+        QCOMPARE(listing.names.toStringList(), expected);
+        QCOMPARE(listing.names.toStringList().first(), QStringLiteral("_.txt"));
+        QCOMPARE(listing.names.toStringList().mid(1, 3),
                  (QStringList{QStringLiteral("A.TXT"), QStringLiteral("a.txt"), QStringLiteral("a.txt.txt")}));
     }
 
@@ -79,9 +79,9 @@ private slots:
         const FolderReading reading = ReadFolder(dir.path());
         QVERIFY(reading.ok());
         const FolderListing files = FilesOf(reading, FilePattern(QStringLiteral("*.htm")));
-        QCOMPARE(files.names, (QStringList{QStringLiteral("dangling.htm"), QStringLiteral("link.htm"), QStringLiteral("shown.htm")}));
+        QCOMPARE(files.names.toStringList(), (QStringList{QStringLiteral("dangling.htm"), QStringLiteral("link.htm"), QStringLiteral("shown.htm")}));
         const FolderListing folders = SubfoldersOf(reading);
-        QCOMPARE(folders.names, (QStringList{QStringLiteral("folder.htm"), QStringLiteral("linked.htm"), QStringLiteral("Sub")}));
+        QCOMPARE(folders.names.toStringList(), (QStringList{QStringLiteral("folder.htm"), QStringLiteral("linked.htm"), QStringLiteral("Sub")}));
     }
 
     void namesKeepTheirBytes()
@@ -95,13 +95,13 @@ private slots:
         QVERIFY(MakeLegacyNames(folder));
 
         const FolderListing folders = ReadSubfolders(dir.path());
-        QCOMPARE(folders.names, QStringList{TextOfNative(kLegacyFolder)});
+        QCOMPARE(folders.names.toStringList(), QStringList{TextOfNative(kLegacyFolder)});
         const FolderListing files = ReadFiles(folder, FilePattern(QStringLiteral("*.txt")));
         QVERIFY2(files.ok(), qPrintable(files.error));
         QStringList expected;
         for (const LegacyName& name : LegacyNames())
             expected << name.text();
-        QStringList read = files.names;
+        QStringList read = files.names.toStringList();
         read.sort();
         expected.sort();
         QCOMPARE(read, expected);
@@ -124,7 +124,7 @@ private slots:
         Touch(dir.filePath(QStringLiteral("file.txt")));
         const FolderListing files = ReadFiles(dir.filePath(relative), FilePattern(QStringLiteral("*.*")));
         QCOMPARE(files.error, reason);
-        QVERIFY(files.names.isEmpty());
+        QVERIFY(files.names.toStringList().isEmpty());
         QCOMPARE(ReadSubfolders(dir.filePath(relative)).error, reason);
     }
 };
