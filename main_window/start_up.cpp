@@ -62,12 +62,15 @@ bool Main::FollowCommandLine(const QString& commandLine)
     if (*attributes & DesktopServices::kFolder)
         return Dir1->setPath(path).isEmpty();
 
+    // The page goes to the engine first, which loads it while the lists read its folder: that
+    // folder may hold 100,000 files, and the page must not wait for them.
+    const bool navigated = Brow.Navigate(QStringLiteral("file:///") + path);
     // The folder is the text before the last separator; a file directly in the root opens the root.
     const QString folder = platform::FolderOf(path);
     if (!folder.isEmpty() && !Dir1->setPath(folder).isEmpty())
         return false;
     File1->setFileName(path.mid(path.lastIndexOf(platform::kSeparator) + 1));
-    if (!Brow.Navigate(QStringLiteral("file:///") + path))
+    if (!navigated)
         return false;
     Brow.setVisible(true);
     return true;
