@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -44,10 +45,21 @@ void MakeFolder(const QString& path)
     }
 }
 
-// Sends the key to widget as the keyboard would, and gives the time until the window has handled
-// all that followed from it.
-double PressMs(QWidget* widget, Qt::Key key)
+long MinorFaults()
 {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+std::vector<double> faultsIn;
+std::vector<double> faultsOut;
+
+// Sends the key to widget as the keyboard would, and gives the time until the window has handled
+// all that followed from it; faults gets the pages of new memory the press touched.
+double PressMs(QWidget* widget, Qt::Key key, std::vector<double>& faults)
+{
+    const long faultsBefore = MinorFaults();
     QElapsedTimer timer;
     timer.start();
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -58,15 +70,20 @@ double PressMs(QWidget* widget, Qt::Key key)
     QTimer::singleShot(0, [&] { answered = true; });
     while (!answered)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return double(timer.nsecsElapsed()) / 1e6;
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    faults.push_back(double(MinorFaults() - faultsBefore));
+    return ms;
 }
 
-void Report(const char* what, std::vector<double> times)
+void Report(const char* what, std::vector<double> times, std::vector<double> faults)
 {
     std::sort(times.begin(), times.end());
+    std::sort(faults.begin(), faults.end());
     const auto over = std::count_if(times.begin(), times.end(), [](double t) { return t > 100; });
-    std::printf("%-28s median %7.1f ms   90%% %7.1f ms   longest %7.1f ms   over 100 ms: %ld of %zu\n", what,
-                times[times.size() / 2], times[times.size() * 9 / 10], times.back(), long(over), times.size());
+    std::printf("%-28s median %7.1f ms   90%% %7.1f ms   longest %7.1f ms   over 100 ms: %ld of %zu   "
+                "page faults (median) %.0f\n",
+                what, times[times.size() / 2], times[times.size() * 9 / 10], times.back(), long(over), times.size(),
+                faults[faults.size() / 2]);
 }
 
 }  // namespace
@@ -107,14 +124,14 @@ int main(int argc, char* argv[])
             if ((*it)->data(0, Qt::UserRole).toString() == big)
                 window.Dir1->setCurrentItem(*it);
         }
-        in.push_back(PressMs(window.Dir1, Qt::Key_Return));
+        in.push_back(PressMs(window.Dir1, Qt::Key_Return, faultsIn));
         if (window.Dir1->Path() != big || window.File1->ListCount() < kFiles)
             qFatal("Enter did not open %s", qPrintable(big));
-        out.push_back(PressMs(window.Dir1, Qt::Key_Backspace));
+        out.push_back(PressMs(window.Dir1, Qt::Key_Backspace, faultsOut));
         if (window.Dir1->Path() != parent)
             qFatal("Backspace did not go back to %s", qPrintable(parent));
     }
-    Report("Enter, into the folder", in);
-    Report("Backspace, out again", out);
+    Report("Enter, into the folder", in, faultsIn);
+    Report("Backspace, out again", out, faultsOut);
     return 0;
 }
