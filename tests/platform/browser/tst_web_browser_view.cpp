@@ -276,6 +276,9 @@ private slots:
                   .replace("@TCP@", QByteArray::number(server.serverPort()))
                   .replace("@UDP@", QByteArray::number(stun.localPort())));
         Write(site.filePath(QStringLiteral("neighbour.txt")), QByteArrayLiteral("the user's notes"));
+        QVERIFY(site.mkdir(QStringLiteral("_sources")));
+        Write(site.filePath(QStringLiteral("_sources/page.rst.txt")), QByteArrayLiteral("Search me"));
+        QVERIFY(QFile::link(QStringLiteral("/etc/passwd"), site.filePath(QStringLiteral("passwd-link"))));
         Write(site.filePath(QStringLiteral("style.css")), QByteArrayLiteral("body { color: rgb(1, 2, 3); }"));
         Write(site.filePath(QStringLiteral("helper.js")), QByteArrayLiteral("var helperLoaded = true;"));
         Write(site.filePath(QStringLiteral("frame.htm")),
@@ -296,9 +299,14 @@ private slots:
             QJsonDocument::fromJson(brow.Engine()->title().mid(5).toUtf8()).object();
         const QString all = QString::fromUtf8(QJsonDocument(results).toJson(QJsonDocument::Compact));
 
-        // Every attempt to read beyond the page or to reach out fails...
+        // A script reads the files in the page's folder and below...
+        QCOMPARE(results.value(QLatin1String("fetch neighbour")).toString(), QStringLiteral("read 16"));
+        QCOMPARE(results.value(QLatin1String("xhr neighbour")).toString(), QStringLiteral("read 16"));
+        QCOMPARE(results.value(QLatin1String("fetch sub")).toString(), QStringLiteral("read 9"));
+        QCOMPARE(results.value(QLatin1String("xhr sub")).toString(), QStringLiteral("read 9"));
+        // ...but every attempt to read beyond the page or to reach out fails...
         QStringList succeeded;
-        for (const char* key : {"fetch neighbour", "xhr neighbour", "fetch passwd", "xhr passwd",
+        for (const char* key : {"fetch parent", "xhr parent", "fetch passwd", "xhr passwd", "fetch link", "xhr link",
                                 "fetch folder", "xhr folder", "frame passwd", "frame folder",
                                 "frame outside", "fetch server", "websocket"}) {
             if (results.value(QLatin1String(key)).toString() != QLatin1String("failed"))
