@@ -21,7 +21,7 @@ int main(int argc, char* argv[])
     // its warnings and errors still show.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     QtDesktopServices desktop(commandLine);
-    WebBrowserView brow;
+    WebBrowserView brow(desktop);
     // The settings tables live for the whole run, shared by every window; where their file lives,
     // beside the program or in the user's configuration folder, is decided here, once.
     PubMod pubMod(desktop.AppDirectory());

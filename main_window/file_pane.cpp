@@ -1,5 +1,6 @@
 // The file pane beyond its design: the folder list and the file list follow their folder on the
-// disk; F5 in either reads it again at once, Backspace goes to the parent folder.
+// disk; F5 in either reads it again at once, Backspace goes to the parent folder; a folder that a
+// link in the page leads to opens in them.
 
 #include "main_window/main_form.h"
 
@@ -7,6 +8,10 @@
 #include "main_window/file_list_box.h"
 #include "main_window/folder_watch.h"
 #include "main_window/key_codes.h"
+#include "platform/paths/native_path.h"
+
+#include <QLabel>
+#include <QToolButton>
 
 void Main::Lists_KeyDown(int KeyCode, int)
 {
@@ -45,4 +50,17 @@ void Main::FolderWatch_Changed()
     listsUnreadable_ = !reason.isEmpty();
     if (listsUnreadable_ && !told)
         ReportUnreadable(QStringLiteral("フォルダ"), Dir1->Path(), reason);
+}
+
+// The page stays in view; the lists show the folder, and the pane comes back if it was hidden.
+void Main::Brow_FolderLinkClicked(const QString& Path)
+{
+    const QString reason = Dir1->setPath(Path);
+    if (!reason.isEmpty()) {
+        ReportUnreadable(QStringLiteral("フォルダ"), Path, reason);
+        return;
+    }
+    if (!chkFileWin->isChecked())
+        chkFileWin->setChecked(true);
+    Label1->setText(QStringLiteral("フォルダ %1 をファイル一覧に開きました").arg(LegibleText(Path)));
 }

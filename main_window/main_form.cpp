@@ -121,6 +121,7 @@ Main::Main(BrowserView& brow, DesktopServices& desktop, PubMod& pubMod, QWidget*
     connect(File1, &FileListBox::DblClick, this, &Main::File1_DblClick);
     connect(&Brow, &BrowserView::TitleChange, this, &Main::Brow_TitleChange);
     connect(&Brow, &BrowserView::StatusTextChange, this, &Main::Brow_StatusTextChange);
+    connect(&Brow, &BrowserView::FolderLinkClicked, this, &Main::Brow_FolderLinkClicked);
 
     // Key preview: every key pressed in this window reaches Form_KeyDown first.
     qApp->installEventFilter(this);

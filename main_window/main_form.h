@@ -65,6 +65,8 @@ public slots:
     void cmdOpen_Click(int Index);
     void Brow_TitleChange(const QString& Text);
     void Brow_StatusTextChange(const QString& Text);
+    // Not of the design: a link in the page to a local folder opens it in the lists.
+    void Brow_FolderLinkClicked(const QString& Path);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,5 +1,5 @@
 // Keys a viewer's users reach for, beside the designed F1, F2 and Enter: back and forward,
-// finding text in the page, and its zoom.
+// reloading the page, finding text in it, and its zoom.
 
 #include "main_window/main_form.h"
 
@@ -10,11 +10,14 @@
 
 namespace {
 
-void OnKeys(QWidget* window, const QList<QKeySequence>& keys, const std::function<void()>& act)
+// keys act wherever in the window the focus is, or, given a widget, only while it or what it
+// holds has the focus.
+void OnKeys(QWidget* window, const QList<QKeySequence>& keys, const std::function<void()>& act,
+            QWidget* within = nullptr)
 {
     for (const QKeySequence& key : keys) {
-        auto* shortcut = new QShortcut(key, window);
-        shortcut->setContext(Qt::WindowShortcut);
+        auto* shortcut = new QShortcut(key, within ? within : window);
+        shortcut->setContext(within ? Qt::WidgetWithChildrenShortcut : Qt::WindowShortcut);
         QObject::connect(shortcut, &QShortcut::activated, window, act);
     }
 }
@@ -25,6 +28,9 @@ void Main::AddViewerKeys()
 {
     OnKeys(this, {QKeySequence(Qt::ALT | Qt::Key_Left)}, [this] { cmdBrowse_Click(0); });
     OnKeys(this, {QKeySequence(Qt::ALT | Qt::Key_Right)}, [this] { cmdBrowse_Click(1); });
+    // In the lists F5 reads them again; in the page it reloads the page, as Ctrl+R does.
+    OnKeys(this, {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}, [this] { cmdBrowse_Click(2); },
+           Brow.Widget());
     OnKeys(this, {QKeySequence::Find}, [this] { findBar_->Open(); });
     // "+" sits under Shift on most keyboards, "=" beside it on US ones; the keypad has its own.
     OnKeys(this,

@@ -26,6 +26,11 @@ public:
     {
         messages.push_back({prompt, style, title});
     }
+    bool AskYesNo(const QString& prompt, const QString& title = {}) override
+    {
+        questions.push_back({prompt, 0, title});
+        return yesNoAnswers.isEmpty() ? false : yesNoAnswers.takeFirst();
+    }
     QString AskText(const QString& prompt, const QString& title) override
     {
         asked << prompt;
@@ -47,6 +52,11 @@ public:
         opened << QStringList{file, directory};
         return true;
     }
+    bool OpenAddress(const QString& address) override
+    {
+        addresses << address;
+        return true;
+    }
     bool WinHelp(QWidget*, const QString& helpFile, int command, int data) override
     {
         help << QStringLiteral("%1|%2|%3").arg(helpFile).arg(command).arg(data);
@@ -58,6 +68,9 @@ public:
     qint32 CommDlgExtendedError() override { return fileDialogError; }
 
     std::vector<RecordedMessage> messages;
+    // The yes-or-no boxes asked, and the answers to give them; none left: the user says no.
+    std::vector<RecordedMessage> questions;
+    QList<bool> yesNoAnswers;
     QStringList answers;
     QStringList asked;
     QStringList askedTitles;
@@ -72,6 +85,7 @@ public:
     std::vector<DriveInfo> drives{{QStringLiteral("/"), QString()}};
     QList<QStringList> started;
     QList<QStringList> opened;
+    QStringList addresses;  // handed to the desktop's program for their scheme
     QStringList help;
 
 private:

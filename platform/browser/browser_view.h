@@ -45,4 +45,6 @@ signals:
     void TitleChange(const QString& text);
     void StatusTextChange(const QString& text);
     void FindResult(bool found);
+    // The user clicked a link in the page to this local folder; the view stays on the page.
+    void FolderLinkClicked(const QString& path);
 };

@@ -1,6 +1,7 @@
 #include "platform/browser/japanese_page.h"
 
 #include "platform/desktop/desktop_services.h"
+#include "platform/desktop/title_room.h"
 
 #include <QInputDialog>
 #include <QMenu>
@@ -23,6 +24,7 @@ QMessageBox::StandardButton Ask(QWebEnginePage* page, const QString& text, QMess
 {
     QMessageBox box(QMessageBox::NoIcon, DesktopServices::ApplicationTitle(), text, buttons, OwnerOf(page));
     box.setTextFormat(Qt::PlainText);
+    platform::MakeRoomForTitle(box);
     return QMessageBox::StandardButton(box.exec());
 }
 
@@ -69,7 +71,9 @@ void UseJapaneseMenu(QWebEngineView* view)
         add(QStringLiteral("進む"), QWebEnginePage::Forward, view->history()->canGoForward());
         add(QStringLiteral("再読み込み"), QWebEnginePage::Reload, !view->url().isEmpty());
         menu->addSeparator();
-        add(QStringLiteral("コピー"), QWebEnginePage::Copy, view->hasSelection());
+        // What was selected where the menu was asked for; the view's own idea of a selection
+        // lags behind the page's.
+        add(QStringLiteral("コピー"), QWebEnginePage::Copy, request && !request->selectedText().isEmpty());
         add(QStringLiteral("すべて選択"), QWebEnginePage::SelectAll, true);
         menu->popup(view->mapToGlobal(at));
     });

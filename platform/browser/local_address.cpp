@@ -36,3 +36,8 @@ QString LocationOf(const QUrl& url)
         return kFileScheme + LocalPathOf(url);
     return url.toString(QUrl::FullyEncoded);
 }
+
+QString ShownAddress(const QUrl& url)
+{
+    return LegibleText(url.isLocalFile() ? LocalPathOf(url) : LocationOf(url));
+}

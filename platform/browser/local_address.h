@@ -18,3 +18,7 @@ QString LocalPathOf(const QUrl& url);
 // "file:///" and the fully decoded local path for a local file; other addresses as the URL
 // spells them.
 QString LocationOf(const QUrl& url);
+
+// An address as the user knows it, for messages: a local file by its path as it reads, anything
+// else as the URL spells it.
+QString ShownAddress(const QUrl& url);

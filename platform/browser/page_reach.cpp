@@ -42,12 +42,11 @@ public:
         // network, no WebSocket.
         if (!url.isLocalFile())
             info.block(true);
-        // fetch() and XMLHttpRequest: a script reading files.
-        else if (type == Request::ResourceTypeXhr)
-            info.block(true);
         // Local pages can reach into the documents of their frames, so a frame shows only what
-        // lies beside the page.
-        else if ((type == Request::ResourceTypeSubFrame || type == Request::ResourceTypeObject) &&
+        // lies beside the page, and a script may read, with fetch() or XMLHttpRequest, just what
+        // a frame could show it: an offline documentation's search reads its pages' sources.
+        else if ((type == Request::ResourceTypeSubFrame || type == Request::ResourceTypeObject ||
+                  type == Request::ResourceTypeXhr) &&
                  !InFolderOfPage(info.firstPartyUrl(), url))
             info.block(true);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // What a page shown in the browser view may reach. Pages are other people's files: a page shows
-// what its own tags name and links to other local pages, but its script may not read the user's
-// files, and nothing it does may leave the machine.
+// what its own tags name and links to other local pages, its script reads only the files in its
+// own folder and below, never the rest of the user's files, and nothing it does may leave the
+// machine.
 
 #include <QByteArray>
 

@@ -2,22 +2,21 @@
 
 #include "platform/browser/japanese_page.h"
 #include "platform/browser/local_address.h"
+#include "platform/browser/page_links.h"
 #include "platform/paths/native_path.h"
 #include "platform/browser/page_reach.h"
 
 #include <QLocale>
 #include <QOpenGLWidget>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
 namespace {
 
-// The page as the user knows it: a local file by its path, anything else by its address.
-QString Shown(const QUrl& url) { return LegibleText(url.isLocalFile() ? LocalPathOf(url) : LocationOf(url)); }
-
 QString LoadingText(const QUrl& url, int percent)
 {
-    return QStringLiteral("%1 を開いています... %2%").arg(Shown(url)).arg(percent);
+    return QStringLiteral("%1 を開いています... %2%").arg(ShownAddress(url)).arg(percent);
 }
 
 // A page without a title of its own gets the engine's stand-in, its address's last part still
@@ -51,7 +50,8 @@ QWebEngineView* JapaneseEngineView(QObject* owner)
 
 }  // namespace
 
-WebBrowserView::WebBrowserView(QObject* parent) : BrowserView(parent), view_(JapaneseEngineView(this))
+WebBrowserView::WebBrowserView(DesktopServices& desktop, QObject* parent)
+    : BrowserView(parent), view_(JapaneseEngineView(this))
 {
     // The engine draws its page through OpenGL into a child it makes when first shown. A window
     // that meets such a child only after it is on screen is made anew, and the new one forgets
@@ -62,20 +62,73 @@ WebBrowserView::WebBrowserView(QObject* parent) : BrowserView(parent), view_(Jap
 
     connect(view_, &QWebEngineView::titleChanged, this,
             [this](const QString& title) { emit TitleChange(CaptionOf(title, view_->url())); });
+    // The link under the mouse shows in the status line while it is there, then what was there.
     connect(view_->page(), &QWebEnginePage::linkHovered, this, [this](const QString& url) {
-        emit StatusTextChange(url.isEmpty() ? QString() : Shown(QUrl(url)));
+        emit StatusTextChange(url.isEmpty() ? settled_ : ShownAddress(QUrl(url)));
     });
+    connect(view_->page(), &QWebEnginePage::loadingChanged, this, &WebBrowserView::Loading);
     // A large file takes a while; the status line counts it up.
-    connect(view_, &QWebEngineView::loadStarted, this,
-            [this] { emit StatusTextChange(LoadingText(view_->url(), 0)); });
     connect(view_, &QWebEngineView::loadProgress, this, [this](int percent) {
-        if (percent < 100)
-            emit StatusTextChange(LoadingText(view_->url(), percent));
+        if (!loading_.isEmpty() && percent < 100) {
+            settled_ = LoadingText(loading_, percent);
+            emit StatusTextChange(settled_);
+        }
     });
-    connect(view_, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        emit StatusTextChange(ok ? QStringLiteral("完了")
-                                 : QStringLiteral("%1 を表示できませんでした").arg(Shown(view_->url())));
+    // A jump within the page, by an anchor or by back and forward between its anchors, loads
+    // nothing and is done at once.
+    connect(view_, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
+        const bool samePage = url.adjusted(QUrl::RemoveFragment) == shown_.adjusted(QUrl::RemoveFragment);
+        shown_ = url;
+        if (samePage && loading_.isEmpty())
+            Settle(QStringLiteral("完了"));
     });
+
+    auto* links = new PageLinks(view_, desktop);
+    // A refused address never loads: the status line shows no loading of it, and goes on with
+    // what it showed before.
+    connect(links, &PageLinks::Rejected, this, [this](const QUrl& url) {
+        rejected_ = url;
+        if (loading_ == url)
+            Settle(beforeLoading_);
+    });
+    connect(links, &PageLinks::Done, this, &WebBrowserView::Settle);
+    connect(links, &PageLinks::FolderClicked, this, &BrowserView::FolderLinkClicked);
+}
+
+void WebBrowserView::Loading(const QWebEngineLoadingInfo& info)
+{
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        if (info.url() == rejected_)
+            break;
+        if (loading_.isEmpty())
+            beforeLoading_ = settled_;
+        loading_ = info.url();
+        settled_ = LoadingText(loading_, 0);
+        emit StatusTextChange(settled_);
+        break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        rejected_.clear();
+        Settle(QStringLiteral("完了"));
+        break;
+    // The address that failed, never the page still shown nor the engine's own error page.
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        Settle(QStringLiteral("%1 を表示できませんでした").arg(ShownAddress(info.url())));
+        break;
+    // Refused, or found to be no page and handed on: the view stays as it was, and what became
+    // of the address, if anything, is said by whoever took it.
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        if (loading_ == info.url())
+            Settle(beforeLoading_);
+        break;
+    }
+}
+
+void WebBrowserView::Settle(const QString& text)
+{
+    loading_.clear();
+    settled_ = text;
+    emit StatusTextChange(text);
 }
 
 // The view's page goes before the profile it was made with.

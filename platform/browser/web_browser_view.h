@@ -3,12 +3,18 @@
 
 #include "platform/browser/browser_view.h"
 
+#include <QString>
+#include <QUrl>
+
+class DesktopServices;
+class QWebEngineLoadingInfo;
 class QWebEngineView;
 
 class WebBrowserView : public BrowserView {
     Q_OBJECT
 public:
-    explicit WebBrowserView(QObject* parent = nullptr);
+    // desktop asks the user about links the view does not follow, and opens what they lead to.
+    explicit WebBrowserView(DesktopServices& desktop, QObject* parent = nullptr);
     ~WebBrowserView() override;
 
     QWidget* Widget() const override;
@@ -23,6 +29,16 @@ public:
     QWebEngineView* Engine() const { return view_; }
 
 private:
+    void Loading(const QWebEngineLoadingInfo& info);
+    // The status line's lasting text: what the page's loading, or a link, last came to.
+    void Settle(const QString& text);
+
     QWebEngineView* view_;
     quint64 lastSearch_ = 0;
+    QString settled_;
+    QUrl shown_;
+    // A load in progress and the text it will leave behind if it comes to nothing.
+    QUrl loading_;
+    QString beforeLoading_;
+    QUrl rejected_;  // the address last refused
 };

@@ -69,6 +69,8 @@ public:
 
     // A modal box with an OK button; an empty title shows the application title.
     virtual void ShowMessage(const QString& prompt, int style, const QString& title = {}) = 0;
+    // A modal box with Yes and No, No the default; true when the user chose Yes.
+    virtual bool AskYesNo(const QString& prompt, const QString& title = {}) = 0;
     // The text typed; empty when cancelled.
     virtual QString AskText(const QString& prompt, const QString& title) = 0;
     virtual void Beep() = 0;
@@ -92,6 +94,9 @@ public:
     virtual bool StartProgram(const QString& program, const QStringList& arguments) = 0;
     // Opens file with the desktop's handler for its type, started in directory.
     virtual bool ShellExecute(QWidget* owner, const QString& file, const QString& directory) = 0;
+    // Opens address, a URL with a scheme such as https or mailto, with the desktop's program for
+    // that scheme (the browser, the mail program); false when it could not be handed over.
+    virtual bool OpenAddress(const QString& address) = 0;
     // The short form of path; the path itself where the desktop has no short names, empty
     // text when path names nothing.
     virtual QString GetShortPathName(const QString& path) = 0;

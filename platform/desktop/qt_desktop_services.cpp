@@ -2,6 +2,7 @@
 
 #include "platform/desktop/help_viewer.h"
 #include "platform/desktop/qt_file_dialog.h"
+#include "platform/desktop/title_room.h"
 #include "platform/paths/native_path.h"
 #include "platform/paths/separator.h"
 
@@ -37,7 +38,20 @@ void QtDesktopServices::ShowMessage(const QString& prompt, int style, const QStr
     box.setTextFormat(Qt::PlainText);  // names in a message are shown as they are spelled
     if (style & kRightToLeft)
         box.setLayoutDirection(Qt::RightToLeft);
+    platform::MakeRoomForTitle(box);
     box.exec();
+}
+
+bool QtDesktopServices::AskYesNo(const QString& prompt, const QString& title)
+{
+    QMessageBox box(QMessageBox::Question, title.isEmpty() ? ApplicationTitle() : LegibleText(title),
+                    LegibleText(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")),
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    // Enter on a box that came up unasked opens nothing.
+    box.setDefaultButton(QMessageBox::No);
+    platform::MakeRoomForTitle(box);
+    return box.exec() == QMessageBox::Yes;
 }
 
 QString QtDesktopServices::AskText(const QString& prompt, const QString& title)
@@ -187,6 +201,22 @@ bool QtDesktopServices::ShellExecute(QWidget*, const QString& file, const QStrin
     return QProcess::startDetached(QStringLiteral("xdg-open"), {target}, directory);
 #else
     return QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+#endif
+}
+
+bool QtDesktopServices::OpenAddress(const QString& address)
+{
+    // Only an address with a scheme: it never begins with "-", so the opener never takes it for
+    // an option, and it is never a file name to be looked for in the current folder.
+    const QUrl url(address);
+    if (!url.isValid() || url.scheme().isEmpty() || url.isLocalFile())
+        return false;
+    // Encoded, the address holds no blank or sign that a program might split it at.
+    const QString encoded = url.toString(QUrl::FullyEncoded);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {encoded});
+#else
+    return QDesktopServices::openUrl(QUrl(encoded, QUrl::StrictMode));
 #endif
 }
 

@@ -14,6 +14,7 @@ public:
     ~QtDesktopServices() override;
 
     void ShowMessage(const QString& prompt, int style, const QString& title = {}) override;
+    bool AskYesNo(const QString& prompt, const QString& title = {}) override;
     QString AskText(const QString& prompt, const QString& title) override;
     void Beep() override;
     QString FindFile(const QString& path, int selector) override;
@@ -26,6 +27,7 @@ public:
     std::vector<DriveInfo> Drives() override;
     bool StartProgram(const QString& program, const QStringList& arguments) override;
     bool ShellExecute(QWidget* owner, const QString& file, const QString& directory) override;
+    bool OpenAddress(const QString& address) override;
     QString GetShortPathName(const QString& path) override;
     bool WinHelp(QWidget* owner, const QString& helpFile, int command, int data) override;
     qint32 GetOpenFileName(OpenFileName& record) override;

@@ -1,6 +1,6 @@
 // The file pane beyond its design, on the real window with a fake browser view and the real
-// file system: lists that follow their folder, F5, Backspace, whole names in tooltips, and the
-// designed keys as they were.
+// file system: lists that follow their folder, F5, Backspace, whole names in tooltips, folders
+// that links in the page lead to, and the designed keys as they were.
 
 #include "legacy_names.h"
 #include "main_window/dir_list_box.h"
@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -409,6 +410,43 @@ private slots:
                  inFolderList ? QStringList{} : QStringList{QStringLiteral("file:///") + dir_->filePath(QStringLiteral("b.htm"))});
         QCOMPARE(env.desktop.help.size(), 1);
         QVERIFY(env.desktop.messages.empty());
+    }
+
+    void folderLinkOpensInTheLists_data()
+    {
+        QTest::addColumn<bool>("paneShown");
+        QTest::addColumn<bool>("folderThere");
+        QTest::newRow("pane shown") << true << true;
+        QTest::newRow("pane hidden comes back") << false << true;
+        QTest::newRow("folder gone since") << true << false;
+    }
+
+    // A link in the page to a local folder: the lists show it, the page stays.
+    void folderLinkOpensInTheLists()
+    {
+        QFETCH(bool, paneShown);
+        QFETCH(bool, folderThere);
+        Env env(dir_->path());
+        Main& w = *env.main;
+        w.chkFileWin->setChecked(paneShown);
+        const QString sub = dir_->filePath(QStringLiteral("sub"));
+        if (!folderThere)
+            QVERIFY(QDir(sub).removeRecursively());
+        emit env.brow.FolderLinkClicked(sub);
+        QVERIFY(env.brow.navigated.isEmpty());
+        if (folderThere) {
+            QCOMPARE(w.Dir1->Path(), sub);
+            QCOMPARE(w.File1->Path(), sub);
+            QVERIFY(w.chkFileWin->isChecked());
+            QVERIFY(env.desktop.messages.empty());
+            QCOMPARE(w.Label1->text(), QStringLiteral("フォルダ %1 をファイル一覧に開きました").arg(sub));
+        } else {
+            // Told as any folder that cannot be read, and the lists stay where they were.
+            QCOMPARE(env.desktop.messages.size(), size_t(1));
+            QVERIFY(env.desktop.messages.front().prompt.startsWith(QStringLiteral("フォルダ %1 を読み込めません。").arg(sub)));
+            QCOMPARE(w.Dir1->Path(), dir_->path());
+            QCOMPARE(w.File1->Path(), dir_->path());
+        }
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "fake_desktop_services.h"
 #include "legacy_names.h"
+#include "main_window/dir_list_box.h"
 #include "main_window/file_list_box.h"
 #include "main_window/main_form.h"
 #include "platform/browser/web_browser_view.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -27,7 +29,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
+#include <QWebEngineHistory>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 namespace {
@@ -59,9 +63,38 @@ void BodyText(QWebEngineView* view, QString* text)
     QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
 }
 
-// The real view alone, shown as a window of its own.
-struct ShownView : WebBrowserView {
-    explicit ShownView(QSize size = {400, 300})
+// What a page's links lead to, in folder: a page, files the view does not show, a folder and a
+// program.
+void MakeLinkTargets(const QDir& folder)
+{
+    Write(folder.filePath(QStringLiteral("second.htm")), QByteArrayLiteral("<title>second</title>"));
+    Write(folder.filePath(QStringLiteral("data.bin")), QByteArray("\x00\x01\x02\xff binary", 12));
+    Write(folder.filePath(QStringLiteral("doc.pdf")), QByteArrayLiteral("%PDF-1.4\n%\xe2\xe3\n"));
+    Write(folder.filePath(QStringLiteral("a.zip")), QByteArray("PK\x03\x04\x14\x00\x00\x00", 8));
+    Write(folder.filePath(QStringLiteral("notes.txt.gz")), QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00", 8));
+    Write(folder.filePath(QStringLiteral("tool")), QByteArray("\x7f" "ELF\x02\x01\x01\x00", 8));
+    QVERIFY(QFile::setPermissions(folder.filePath(QStringLiteral("tool")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(folder.mkdir(QStringLiteral("sub")));
+}
+
+// A page titled "links" that holds element at its top left, where a click at 20, 20 hits it.
+QByteArray LinkPage(const QString& element)
+{
+    return (QStringLiteral("<html><head><meta charset='utf-8'><title>links</title><style>body { margin: 0 }"
+                           " a, button { display: block; width: 300px; height: 60px; margin: 0 }</style></head>"
+                           "<body>") +
+            element + QStringLiteral("</body></html>"))
+        .toUtf8();
+}
+
+struct DesktopOfItsOwn {
+    FakeDesktopServices desktop;
+};
+
+// The real view alone, shown as a window of its own, with desktop services that record.
+struct ShownView : DesktopOfItsOwn, WebBrowserView {
+    explicit ShownView(QSize size = {400, 300}) : WebBrowserView(desktop)
     {
         Widget()->resize(size);
         Widget()->show();
@@ -91,7 +124,7 @@ struct RealWindow {
     QString Caption(const QString& title) const { return title + QStringLiteral(" - [Sorvane v1.1a]"); }
 
     FakeDesktopServices desktop;
-    WebBrowserView brow;
+    WebBrowserView brow{desktop};
     PubMod pubMod;
     Main window{brow, desktop, pubMod};
 };
@@ -115,7 +148,7 @@ private slots:
 
         FakeDesktopServices desktop;
         desktop.currentDirectory = dir.path();
-        WebBrowserView brow;
+        WebBrowserView brow(desktop);
         PubMod pubMod(dir.path());  // no profile: txt alone, and the test chooses htm files
         Main window(brow, desktop, pubMod);
         window.Form_Load();
@@ -231,6 +264,11 @@ private slots:
         QTRY_COMPARE(brow.Engine()->zoomFactor(), 1.1);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_0, Qt::ControlModifier);
         QTRY_COMPARE(brow.Engine()->zoomFactor(), 1.0);
+        // "=" is the plus key without Shift, as every browser takes it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Equal, Qt::ControlModifier);
+        QTRY_COMPARE(brow.Engine()->zoomFactor(), 1.1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_0, Qt::ControlModifier);
+        QTRY_COMPARE(brow.Engine()->zoomFactor(), 1.0);
 
         QSignalSpy found(&brow, &BrowserView::FindResult);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
@@ -241,6 +279,93 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!found.last().first().toBool(), 10000);
         QVERIFY(!window.picFile->isHidden());  // none of this touched the designed keys' work
         QVERIFY(real.desktop.help.isEmpty());
+    }
+
+    // F5 and Ctrl+R reload the page that has the focus; F5 in the lists reads the lists again and
+    // leaves the page alone.
+    void reloadKeysInThePage()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Write(dir.filePath(QStringLiteral("count.htm")),
+              QByteArrayLiteral("<body><p>loads counted</p><script>sessionStorage.n = (+sessionStorage.n || 0) + 1;"
+                                " document.title = 'loaded ' + sessionStorage.n;</script></body>"));
+        RealWindow real(dir.path(), dir.filePath(QStringLiteral("count.htm")));
+        QVERIFY(real.ShowActive());
+        QTRY_COMPARE_WITH_TIMEOUT(real.brow.Engine()->title(), QStringLiteral("loaded 1"), 30000);
+        QWidget* page = real.brow.Engine()->focusProxy();
+        QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_COMPARE(QApplication::focusWidget(), page);
+
+        QTest::keyClick(page, Qt::Key_F5);
+        QTRY_COMPARE_WITH_TIMEOUT(real.brow.Engine()->title(), QStringLiteral("loaded 2"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(real.window.Label1->text(), QStringLiteral("完了"), 10000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(real.brow.Engine()->title(), QStringLiteral("loaded 3"), 30000);
+
+        // In the file list F5 lists a file that came meanwhile, and the page is not loaded again.
+        Write(dir.filePath(QStringLiteral("new.txt")), QByteArrayLiteral("new"));
+        real.window.File1->setFocus();
+        QTest::keyClick(real.window.File1, Qt::Key_F5);
+        QVERIFY(real.window.File1->model()->match(real.window.File1->model()->index(0, 0), Qt::DisplayRole,
+                                                  QStringLiteral("new.txt")).size() == 1);
+        QTest::qWait(1000);  // time for a reload, were there one, to come
+        QCOMPARE(real.brow.Engine()->title(), QStringLiteral("loaded 3"));
+        QCOMPARE(real.brow.Engine()->history()->count(), 1);
+    }
+
+    // Every move of the view ends with "完了" in the status line, also those that load nothing.
+    void statusSaysDoneAfterEveryMove()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Write(dir.filePath(QStringLiteral("one.htm")),
+              QByteArrayLiteral("<title>one</title><body style='margin:0'>"
+                                "<a href='#end' style='display:block;height:60px'>to the end</a>"
+                                "<a href='two.htm' style='display:block;height:60px'>to two</a>"
+                                "<p id=end style='margin-top:3000px'>end</p></body>"));
+        Write(dir.filePath(QStringLiteral("two.htm")), QByteArrayLiteral("<title>two</title><p>two</p>"));
+        const QUrl one = QUrl::fromLocalFile(dir.filePath(QStringLiteral("one.htm")));
+        const QUrl two = QUrl::fromLocalFile(dir.filePath(QStringLiteral("two.htm")));
+        QUrl end = one;
+        end.setFragment(QStringLiteral("end"));
+        RealWindow real(dir.path(), dir.filePath(QStringLiteral("one.htm")));
+        QVERIFY(real.ShowActive());
+        QTRY_COMPARE_WITH_TIMEOUT(real.brow.Engine()->title(), QStringLiteral("one"), 30000);
+        QWidget* page = real.brow.Engine()->focusProxy();
+        QLabel* status = real.window.Label1;
+        const auto reached = [&](const QUrl& url) {
+            return QTest::qWaitFor([&] { return real.brow.Engine()->url() == url && status->text() == u"完了"; }, 30000);
+        };
+
+        // As a user does: onto a link, which the status line shows, a click, and away from it.
+        const auto pointAt = [&](QPointF at) {
+            QMouseEvent move(QEvent::MouseMove, at, page->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(page, &move);
+        };
+        const auto follow = [&](QPoint link, const QString& file) {
+            pointAt(link);
+            QTRY_COMPARE_WITH_TIMEOUT(status->text(), dir.filePath(file), 10000);
+            QTest::mouseClick(page, Qt::LeftButton, {}, link);
+            pointAt(QPointF(700, 400));
+        };
+
+        follow(QPoint(20, 20), QStringLiteral("one.htm"));  // a jump within the page
+        QVERIFY2(reached(end), qPrintable(status->text()));
+        QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier);
+        QVERIFY2(reached(one), qPrintable(status->text()));
+        follow(QPoint(20, 80), QStringLiteral("two.htm"));
+        QVERIFY2(reached(two), qPrintable(status->text()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        QVERIFY2(reached(one), qPrintable(status->text()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
+        QVERIFY2(reached(two), qPrintable(status->text()));
+        real.window.cmdBrowse_Click(0);
+        QVERIFY2(reached(one), qPrintable(status->text()));
+        QSignalSpy statuses(&real.brow, &BrowserView::StatusTextChange);
+        real.window.cmdBrowse_Click(2);
+        QTRY_VERIFY_WITH_TIMEOUT(statuses.size() > 1, 10000);  // loading, then done
+        QVERIFY2(reached(one), qPrintable(status->text()));
     }
 
     void pageStaysInsideItself()
@@ -276,6 +401,9 @@ private slots:
                   .replace("@TCP@", QByteArray::number(server.serverPort()))
                   .replace("@UDP@", QByteArray::number(stun.localPort())));
         Write(site.filePath(QStringLiteral("neighbour.txt")), QByteArrayLiteral("the user's notes"));
+        QVERIFY(site.mkdir(QStringLiteral("_sources")));
+        Write(site.filePath(QStringLiteral("_sources/page.rst.txt")), QByteArrayLiteral("Search me"));
+        QVERIFY(QFile::link(QStringLiteral("/etc/passwd"), site.filePath(QStringLiteral("passwd-link"))));
         Write(site.filePath(QStringLiteral("style.css")), QByteArrayLiteral("body { color: rgb(1, 2, 3); }"));
         Write(site.filePath(QStringLiteral("helper.js")), QByteArrayLiteral("var helperLoaded = true;"));
         Write(site.filePath(QStringLiteral("frame.htm")),
@@ -296,9 +424,14 @@ private slots:
             QJsonDocument::fromJson(brow.Engine()->title().mid(5).toUtf8()).object();
         const QString all = QString::fromUtf8(QJsonDocument(results).toJson(QJsonDocument::Compact));
 
-        // Every attempt to read beyond the page or to reach out fails...
+        // A script reads the files in the page's folder and below...
+        QCOMPARE(results.value(QLatin1String("fetch neighbour")).toString(), QStringLiteral("read 16"));
+        QCOMPARE(results.value(QLatin1String("xhr neighbour")).toString(), QStringLiteral("read 16"));
+        QCOMPARE(results.value(QLatin1String("fetch sub")).toString(), QStringLiteral("read 9"));
+        QCOMPARE(results.value(QLatin1String("xhr sub")).toString(), QStringLiteral("read 9"));
+        // ...but every attempt to read beyond the page or to reach out fails...
         QStringList succeeded;
-        for (const char* key : {"fetch neighbour", "xhr neighbour", "fetch passwd", "xhr passwd",
+        for (const char* key : {"fetch parent", "xhr parent", "fetch passwd", "xhr passwd", "fetch link", "xhr link",
                                 "fetch folder", "xhr folder", "frame passwd", "frame folder",
                                 "frame outside", "fetch server", "websocket"}) {
             if (results.value(QLatin1String(key)).toString() != QLatin1String("failed"))
@@ -342,7 +475,7 @@ private slots:
         QVERIFY(MakeLegacyNames(dir.path()));
         FakeDesktopServices desktop;
         desktop.currentDirectory = dir.path();
-        WebBrowserView brow;
+        WebBrowserView brow(desktop);
         PubMod pubMod(dir.path());
         Main window(brow, desktop, pubMod);
         window.Form_Load();
@@ -452,12 +585,14 @@ private slots:
                                 "</script>"));
         ShownView brow;
         QStringList seen;
+        QList<int> widths;
         auto* answer = new QTimer(&brow);
         connect(answer, &QTimer::timeout, &brow, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box)
                 return;
             seen << box->windowTitle() + u'|' + box->text() + u'|' + QString::number(box->textFormat());
+            widths << box->width();
             for (QAbstractButton* button : box->buttons())
                 seen.last() += u'|' + button->text();
             box->button(box->buttons().size() > 1 ? QMessageBox::Cancel : QMessageBox::Ok)->click();
@@ -468,6 +603,13 @@ private slots:
         QCOMPARE(seen.size(), 2);
         QVERIFY2(seen[0].startsWith(QString::fromUtf8("Sorvane v1.1a|こんにちは <b>|%1|").arg(int(Qt::PlainText))), qPrintable(seen[0]));
         QVERIFY2(seen[1].startsWith(QStringLiteral("Sorvane v1.1a|ok?|")), qPrintable(seen[1]));
+        // However short the page's words, the title shows whole, drawn bold beside the window
+        // manager's icon and buttons.
+        QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+        bold.setBold(true);
+        const int title = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Sorvane v1.1a"));
+        for (const int width : widths)
+            QVERIFY2(width >= title + 4 * 24, qPrintable(QString::number(width)));
     }
 
     void contextMenuInJapanese()
@@ -478,7 +620,9 @@ private slots:
               QByteArrayLiteral("<title>menu</title><body style='margin:0'>"
                                 "<a href='second.htm' style='display:block;height:100px;font-size:40px'>next page</a>"
                                 "<p>plain text</p></body>"));
-        Write(dir.filePath(QStringLiteral("second.htm")), QByteArrayLiteral("<title>second</title>"));
+        Write(dir.filePath(QStringLiteral("second.htm")),
+              QByteArrayLiteral("<title>second</title><body style='margin:0'>"
+                                "<a href='menu.htm' style='display:block;height:100px;font-size:40px'>back</a></body>"));
         ShownView brow({600, 400});
         QVERIFY(QTest::qWaitForWindowExposed(brow.Widget()));
         QSignalSpy loaded(brow.Engine(), &QWebEngineView::loadFinished);
@@ -510,15 +654,230 @@ private slots:
         onLink->actions().at(1)->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("second.htm"))).toString());
         onLink->close();
+
+        // "コピー" copies what is selected, and only while something is.
+        brow.Engine()->page()->runJavaScript(QStringLiteral("getSelection().selectAllChildren(document.querySelector('p'))"));
+        QTRY_VERIFY_WITH_TIMEOUT(brow.Engine()->hasSelection(), 10000);
+        onText = menuAt(QPoint(300, 150));
+        QVERIFY(onText);
+        QCOMPARE(texts(onText).at(4), QStringLiteral("コピー"));
+        onText->actions().at(4)->trigger();
+        QTRY_COMPARE(QApplication::clipboard()->text(), QStringLiteral("plain text"));
+        onText->close();
+
+        // The next page has nothing selected, whatever the last one had.
         onLink = menuAt(QPoint(40, 40));
         onLink->actions().at(0)->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(brow.Engine()->title(), QStringLiteral("second"), 30000);
         QCOMPARE(brow.LocationURL(), QStringLiteral("file:///") + dir.filePath(QStringLiteral("second.htm")));
+        page = brow.Engine()->focusProxy();
+        onLink = menuAt(QPoint(40, 40));
+        QVERIFY(onLink);
+        QCOMPARE(texts(onLink).at(7), QStringLiteral("コピー (off)"));
+        onLink->close();
+    }
+
+    void linksLeadWhereTheUserExpects_data()
+    {
+        QTest::addColumn<QString>("element");      // what the user clicks
+        QTest::addColumn<bool>("yes");             // the answer to the program's box, if it asks
+        QTest::addColumn<QString>("asked");        // the address the box shows, or none asked
+        QTest::addColumn<QString>("toDesktop");    // the address handed to the desktop's program
+        QTest::addColumn<QString>("associated");   // the file opened as associated, in the folder
+        QTest::addColumn<QString>("status");       // the status line after, %D the folder
+        QTest::addColumn<QString>("shows");        // the title of the page in the view after
+
+        const auto web = [](const char* name, const QString& element, bool yes, const QString& address) {
+            QTest::newRow(name) << element << yes << address << (yes ? address : QString()) << QString()
+                                << address + (yes ? QStringLiteral(" をデスクトップのプログラムに渡しました")
+                                                  : QStringLiteral(" は開きませんでした"))
+                                << "links";
+        };
+        web("https, yes", "<a href='https://example.com/a b?q=1#top'>go</a>", true,
+            "https://example.com/a%20b?q=1#top");
+        web("http, no", "<a href='http://example.com/'>go</a>", false, "http://example.com/");
+        web("mailto, yes", "<a href='mailto:someone@example.com?subject=Hi'>go</a>", true,
+            "mailto:someone@example.com?subject=Hi");
+        web("ftp, yes", "<a href='ftp://example.com/pub/'>go</a>", true, "ftp://example.com/pub/");
+        web("https in a new window, yes", "<a href='https://example.com/new' target='_blank'>go</a>", true,
+            "https://example.com/new");
+        web("window.open of an address by a click, no",
+            "<button onclick=\"window.open('https://example.com/open')\">go</button>", false,
+            "https://example.com/open");
+        web("form sent to the web by a click, yes",
+            "<form action='https://example.com/find'><button>go</button></form>", true,
+            "https://example.com/find?");
+
+        const auto local = [](const char* name, const QString& element, const QString& associated,
+                               const QString& status, const QString& shows) {
+            QTest::newRow(name) << element << false << QString() << QString() << associated << status << shows;
+        };
+        local("page in a new window", "<a href='second.htm' target='_blank'>go</a>", "", "完了", "second");
+        local("window.open of a page by a click", "<button onclick=\"window.open('second.htm')\">go</button>", "",
+              "完了", "second");
+        const QString opened = QStringLiteral("ファイル %D/%1 を関連づけられたプログラムに渡しました");
+        local("download", "<a href='data.bin' download>go</a>", "data.bin", opened.arg("data.bin"), "links");
+        local("PDF", "<a href='doc.pdf'>go</a>", "doc.pdf", opened.arg("doc.pdf"), "links");
+        local("ZIP", "<a href='a.zip'>go</a>", "a.zip", opened.arg("a.zip"), "links");
+        local("gzipped text", "<a href='notes.txt.gz'>go</a>", "notes.txt.gz", opened.arg("notes.txt.gz"), "links");
+        local("program", "<a href='tool'>go</a>", "",
+              "ファイル %D/tool はプログラムとして実行されるため、開きませんでした", "links");
+        local("missing local file", "<a href='missing.htm'>go</a>", "", "ファイル %D/missing.htm は存在しません",
+              "links");
+        local("local folder", "<a href='sub/'>go</a>", "", "フォルダ %D/sub をファイル一覧に開きました", "links");
+    }
+
+    // Each link a page may hold, clicked: the page the view shows, the box and what was handed to
+    // the desktop, and the status line. Whatever the view did not show stays out of its history.
+    void linksLeadWhereTheUserExpects()
+    {
+        QFETCH(QString, element);
+        QFETCH(bool, yes);
+        QFETCH(QString, asked);
+        QFETCH(QString, toDesktop);
+        QFETCH(QString, associated);
+        QFETCH(QString, status);
+        QFETCH(QString, shows);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        MakeLinkTargets(QDir(dir.path()));
+        Write(dir.filePath(QStringLiteral("links.htm")), LinkPage(element));
+        const QString links = QStringLiteral("file:///") + dir.filePath(QStringLiteral("links.htm"));
+        RealWindow real(dir.path(), dir.filePath(QStringLiteral("links.htm")));
+        QVERIFY(real.ShowActive());
+        QTRY_COMPARE_WITH_TIMEOUT(real.window.windowTitle(), real.Caption(QStringLiteral("links")), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(real.window.Label1->text(), QStringLiteral("完了"), 10000);
+        real.desktop.yesNoAnswers = {yes};
+
+        // As a user does: onto the link, and a click.
+        QWidget* page = real.brow.Engine()->focusProxy();
+        for (const QPointF at : {QPointF(400, 200), QPointF(20, 20)}) {
+            QMouseEvent move(QEvent::MouseMove, at, page->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(page, &move);
+        }
+        if (element.startsWith(u"<a "))
+            QTRY_VERIFY_WITH_TIMEOUT(real.window.Label1->text() != u"完了", 10000);
+        QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(20, 20));
+        status.replace(QStringLiteral("%D"), dir.path());
+        QTRY_COMPARE_WITH_TIMEOUT(real.window.Label1->text(), status, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(real.brow.Engine()->title(), shows, 30000);
+
+        QCOMPARE(int(real.desktop.questions.size()), asked.isEmpty() ? 0 : 1);
+        if (!asked.isEmpty()) {
+            // The whole address on a line of its own, under the program's title.
+            QVERIFY2(real.desktop.questions.front().prompt.split(QStringLiteral("\r\n")).contains(asked),
+                     qPrintable(real.desktop.questions.front().prompt));
+            QCOMPARE(real.desktop.questions.front().title, QString());
+        }
+        QCOMPARE(real.desktop.addresses, toDesktop.isEmpty() ? QStringList() : QStringList{toDesktop});
+        const QList<QStringList> opened{{dir.filePath(associated), dir.path()}};
+        QCOMPARE(real.desktop.opened, associated.isEmpty() ? QList<QStringList>() : opened);
+        QVERIFY(real.desktop.messages.empty());
+        if (status.startsWith(QStringLiteral("フォルダ"))) {
+            QCOMPARE(real.window.Dir1->Path(), dir.filePath(QStringLiteral("sub")));
+        } else {
+            QCOMPARE(real.window.Dir1->Path(), dir.path());
+        }
+
+        QWebEngineHistory* history = real.brow.Engine()->history();
+        if (shows == u"links") {
+            // The page stays, and nothing that was refused or handed on entered the history.
+            QCOMPARE(real.brow.LocationURL(), links);
+            QCOMPARE(history->count(), 1);
+        } else {
+            QCOMPARE(history->count(), 2);
+            QVERIFY(real.brow.GoBack());
+            QTRY_COMPARE_WITH_TIMEOUT(real.brow.LocationURL(), links, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(real.window.Label1->text(), QStringLiteral("完了"), 10000);
+        }
+    }
+
+    void scriptsOpenNothingByThemselves_data()
+    {
+        QTest::addColumn<QString>("script");  // what the page does, without a click
+        QTest::addColumn<QString>("address"); // the address it asks for, %D the folder
+        const auto row = [](const char* name, const char* script, const char* address) {
+            QTest::newRow(name) << QString::fromUtf8(script) << QString::fromUtf8(address);
+        };
+        row("location, to the web", "setTimeout(() => location.href = 'https://example.com/timer', 300)",
+            "https://example.com/timer");
+        row("location, at once", "location.replace('https://example.com/now')", "https://example.com/now");
+        row("meta refresh", "document.head.innerHTML += \"<meta http-equiv='refresh' content='0; url=https://example.com/meta'>\"",
+            "https://example.com/meta");
+        row("form sent by the script",
+            "setTimeout(() => { const f = document.createElement('form'); f.action = 'https://example.com/form';"
+            " f.method = 'post'; document.body.appendChild(f); f.submit(); }, 300)",
+            "https://example.com/form");
+        row("mailto", "setTimeout(() => location.href = 'mailto:someone@example.com', 300)", "mailto:someone@example.com");
+        row("window.open of a page from a timer", "setTimeout(() => window.open('second.htm'), 300)", "%D/second.htm");
+        row("window.open of an address from a timer", "setTimeout(() => window.open('https://example.com/pop'), 300)",
+            "https://example.com/pop");
+        row("a local folder", "setTimeout(() => location.href = 'sub/', 300)", "%D/sub/");
+        row("a download", "setTimeout(() => { const a = document.createElement('a'); a.href = 'data.bin';"
+                          " a.download = 'x'; document.body.appendChild(a); a.click(); }, 300)",
+            "%D/data.bin");
+        row("a file the view does not show", "setTimeout(() => location.href = 'doc.pdf', 300)", "%D/doc.pdf");
+    }
+
+    // A page's script asks for the same things without the user's click: nothing opens, no box
+    // comes up, the page stays, and the status line says what was stopped.
+    void scriptsOpenNothingByThemselves()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, address);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        MakeLinkTargets(QDir(dir.path()));
+        Write(dir.filePath(QStringLiteral("links.htm")), LinkPage(QStringLiteral("<p>a page</p><script>") + script +
+                                                                  QStringLiteral("</script>")));
+        RealWindow real(dir.path(), dir.filePath(QStringLiteral("links.htm")));
+        real.desktop.yesNoAnswers = {true, true};
+        QVERIFY(real.ShowActive());
+        address.replace(QStringLiteral("%D"), dir.path());
+        QTRY_COMPARE_WITH_TIMEOUT(real.window.Label1->text(),
+                                  QStringLiteral("ページのスクリプトが開こうとした %1 を止めました").arg(address), 30000);
+        QCOMPARE(real.brow.Engine()->title(), QStringLiteral("links"));
+        QCOMPARE(real.brow.LocationURL(), QStringLiteral("file:///") + dir.filePath(QStringLiteral("links.htm")));
+        QCOMPARE(real.brow.Engine()->history()->count(), 1);
+        QVERIFY(real.desktop.questions.empty());
+        QVERIFY(real.desktop.addresses.isEmpty());
+        QVERIFY(real.desktop.opened.isEmpty());
+        QCOMPARE(real.window.Dir1->Path(), dir.path());
+    }
+
+    // A file chosen in the lists that the view does not show goes to the desktop's program for
+    // it, and the page shown before stays.
+    void chosenFileTheViewDoesNotShow()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        MakeLinkTargets(QDir(dir.path()));
+        QTemporaryDir downloads;
+        QVERIFY(downloads.isValid());
+        RealWindow real(dir.path(), dir.filePath(QStringLiteral("second.htm")));
+        real.brow.Engine()->page()->profile()->setDownloadPath(downloads.path());
+        real.window.File1->setPattern(QStringLiteral("*.gz;*.pdf;*.htm"));
+        QVERIFY(real.ShowActive());
+        QTRY_COMPARE_WITH_TIMEOUT(real.window.windowTitle(), real.Caption(QStringLiteral("second")), 30000);
+        for (const QString& name : {QStringLiteral("notes.txt.gz"), QStringLiteral("doc.pdf")}) {
+            real.window.File1->setFileName(name);
+            real.window.File1_KeyDown(13, 0);
+            QTRY_COMPARE_WITH_TIMEOUT(real.window.Label1->text(),
+                                      QStringLiteral("ファイル %1 を関連づけられたプログラムに渡しました").arg(dir.filePath(name)), 30000);
+            QCOMPARE(real.desktop.opened.last(), (QStringList{dir.filePath(name), dir.path()}));
+        }
+        QCOMPARE(real.desktop.opened.size(), 2);
+        QCOMPARE(real.brow.Engine()->title(), QStringLiteral("second"));
+        QCOMPARE(real.brow.Engine()->history()->count(), 1);
+        QVERIFY(real.brow.Visible());
+        // Nothing was written where the engine keeps downloads.
+        QCOMPARE(QDir(downloads.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
     void failsAtOnceForAMissingFile()
     {
-        WebBrowserView brow;
+        FakeDesktopServices desktop;
+        WebBrowserView brow(desktop);
         QVERIFY(!brow.Navigate(QStringLiteral("file:////no/such/page.htm")));
         QVERIFY(!brow.GoBack());
         QVERIFY(!brow.GoForward());

@@ -66,6 +66,69 @@ private:
     QByteArray path_;
 };
 
+// A desktop of our own making, while it lives: a recording program is the default for each of
+// types, and writes its folder, how many arguments it got and each argument, one a line.
+class RecordingDesktop {
+public:
+    explicit RecordingDesktop(const QList<QByteArray>& types)
+    {
+        const QByteArray record = place_.filePath(QStringLiteral("received")).toUtf8();
+        const QString recorder = place_.filePath(QStringLiteral("record.sh"));
+        QFile script(recorder);
+        if (!script.open(QIODevice::WriteOnly))
+            return;
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$#\" \"$@\" > \"" + record + ".tmp\" && mv \"" + record +
+                     ".tmp\" \"" + record + "\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir(place_.path()).mkpath(QStringLiteral("data/applications"));
+        QDir(place_.path()).mkpath(QStringLiteral("config"));
+        QFile entry(place_.filePath(QStringLiteral("data/applications/sorvane-recorder.desktop")));
+        QFile defaults(place_.filePath(QStringLiteral("config/mimeapps.list")));
+        if (!entry.open(QIODevice::WriteOnly) || !defaults.open(QIODevice::WriteOnly))
+            return;
+        entry.write("[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + recorder.toUtf8() + " %u\nMimeType=" +
+                    types.join(';') + ";\n");
+        defaults.write("[Default Applications]\n");
+        for (const QByteArray& type : types)
+            defaults.write(type + "=sorvane-recorder.desktop\n");
+        for (const QByteArray& name : kNames)
+            saved_ << qgetenv(name.constData());
+        qputenv("XDG_DATA_HOME", place_.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", place_.filePath(QStringLiteral("config")).toUtf8());
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        qunsetenv("BROWSER");
+        qputenv("DISPLAY", ":0");  // the desktop's open looks for handlers only on a display
+    }
+    ~RecordingDesktop()
+    {
+        for (qsizetype i = 0; i < saved_.size(); ++i) {
+            if (saved_[i].isNull())
+                qunsetenv(kNames[i].constData());
+            else
+                qputenv(kNames[i].constData(), saved_[i]);
+        }
+    }
+
+    // What the program wrote once it has run; nothing if it did not run in time.
+    QStringList Received() const
+    {
+        const QString record = place_.filePath(QStringLiteral("received"));
+        if (!QTest::qWaitFor([&] { return QFileInfo::exists(record); }, 15000))
+            return {};
+        QFile received(record);
+        if (!received.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(received.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    inline static const QByteArrayList kNames{"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "DISPLAY",
+                                              "BROWSER"};
+    QTemporaryDir place_;
+    QList<QByteArray> saved_;
+};
+
 }  // namespace
 
 class TestDesktopServices : public QObject {
@@ -143,52 +206,56 @@ private slots:
 
     void openByAssociationStartsTheHandlerInTheFolder()
     {
-        // A desktop of our own making: a recording program is the default for plain text.
-        QTemporaryDir desktopDir;
-        QVERIFY(desktopDir.isValid());
-        const QString record = desktopDir.filePath(QStringLiteral("received"));
-        const QString recorder = desktopDir.filePath(QStringLiteral("record.sh"));
-        QFile script(recorder);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$#\" \"$@\" > \"" + record.toUtf8() + ".tmp\" && mv \"" +
-                     record.toUtf8() + ".tmp\" \"" + record.toUtf8() + "\"\n");
-        script.close();
-        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QVERIFY(QDir(desktopDir.path()).mkpath(QStringLiteral("data/applications")));
-        QVERIFY(QDir(desktopDir.path()).mkpath(QStringLiteral("config")));
-        QFile entry(desktopDir.filePath(QStringLiteral("data/applications/sorvane-recorder.desktop")));
-        QVERIFY(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + recorder.toUtf8() +
-                    " %f\nMimeType=text/plain;\n");
-        entry.close();
-        QFile defaults(desktopDir.filePath(QStringLiteral("config/mimeapps.list")));
-        QVERIFY(defaults.open(QIODevice::WriteOnly));
-        defaults.write("[Default Applications]\ntext/plain=sorvane-recorder.desktop\n");
-        defaults.close();
-
-        const QByteArrayList names{"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "DISPLAY"};
-        QList<QByteArray> saved;
-        for (const QByteArray& name : names)
-            saved << qgetenv(name.constData());
-        qputenv("XDG_DATA_HOME", desktopDir.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", desktopDir.filePath(QStringLiteral("config")).toUtf8());
-        qunsetenv("XDG_CURRENT_DESKTOP");
-        qputenv("DISPLAY", ":0");  // the desktop's open looks for handlers only on a display
+        RecordingDesktop handler({"text/plain"});
         QtDesktopServices desktop;
         const QString file = dir_->filePath(QStringLiteral("a b.txt"));
         const QString folder = dir_->filePath(QStringLiteral("folder"));
-        const bool started = desktop.ShellExecute(nullptr, file, folder);
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            if (saved[i].isNull())
-                qunsetenv(names[i].constData());
-            else
-                qputenv(names[i].constData(), saved[i]);
-        }
-        QVERIFY(started);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 15000);
-        QFile received(record);
-        QVERIFY(received.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(received.readAll()), folder + QStringLiteral("\n1\n") + file + u'\n');
+        QVERIFY(desktop.ShellExecute(nullptr, file, folder));
+        QCOMPARE(handler.Received(), (QStringList{folder, QStringLiteral("1"), file}));
+    }
+
+    void openAddressStartsTheDesktopsProgramForItsScheme_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("received");
+        QTest::newRow("https") << "https://example.com/a%20b?q=1&r=2#top" << "https://example.com/a%20b?q=1&r=2#top";
+        QTest::newRow("mailto") << "mailto:someone@example.com?subject=Hi" << "mailto:someone@example.com?subject=Hi";
+        QTest::newRow("shell signs stay in the one argument")
+            << "https://example.com/$(touch x);y`z`" << "https://example.com/$(touch%20x);y%60z%60";
+    }
+
+    // The address reaches the program the desktop names for its scheme, whole, as one argument.
+    void openAddressStartsTheDesktopsProgramForItsScheme()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, received);
+        RecordingDesktop handler({"x-scheme-handler/https", "x-scheme-handler/mailto"});
+        QtDesktopServices desktop;
+        QVERIFY(desktop.OpenAddress(address));
+        const QStringList got = handler.Received();
+        QCOMPARE(got.mid(1), (QStringList{QStringLiteral("1"), received}));
+    }
+
+    void openAddressRefusesWhatIsNoAddress_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("a name that looks like an option") << "--help";
+        QTest::newRow("a relative name") << "index.htm";
+        QTest::newRow("a local file") << "file:///etc/passwd";
+    }
+
+    void openAddressRefusesWhatIsNoAddress()
+    {
+        QFETCH(QString, text);
+        const QString record = dir_->filePath(QStringLiteral("record.txt"));
+        const FakeOpener opener(record);
+        QtDesktopServices desktop;
+        QVERIFY(!desktop.OpenAddress(text));
+        // The opener, had it been started, has written its record by the time a later one has.
+        QVERIFY(desktop.OpenAddress(QStringLiteral("https://example.com/")));
+        QTRY_VERIFY(QFileInfo::exists(record));
+        QCOMPARE(opener.Recorded().mid(1), QStringList{QStringLiteral("https://example.com/")});
     }
 
     void generalDate_data()
@@ -510,6 +577,74 @@ private slots:
         });
         desktop.ShowMessage(prompt, 0);
         QVERIFY(seen);
+    }
+
+    void askYesNo_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << "yes" << true;
+        QTest::newRow("no") << "no" << false;
+        QTest::newRow("Esc") << "escape" << false;
+        QTest::newRow("Enter, on the default") << "enter" << false;
+    }
+
+    // The box asks in the program's words, shows an address as it is spelled, and opens nothing
+    // unless the user says yes.
+    void askYesNo()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, yes);
+        QtDesktopServices desktop;
+        const QString prompt = QStringLiteral("次のアドレスを開きますか？\r\n\r\nhttps://example.com/<b>x</b>&amp;");
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            seen = true;
+            QCOMPARE(box->windowTitle(), QStringLiteral("Sorvane v1.1a"));
+            QCOMPARE(box->textFormat(), Qt::PlainText);
+            QCOMPARE(box->text(), QStringLiteral("次のアドレスを開きますか？\n\nhttps://example.com/<b>x</b>&amp;"));
+            QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+            if (answer == u"yes")
+                box->button(QMessageBox::Yes)->click();
+            else if (answer == u"no")
+                box->button(QMessageBox::No)->click();
+            else
+                QTest::keyClick(box, answer == u"escape" ? Qt::Key_Escape : Qt::Key_Return);
+        });
+        QCOMPARE(desktop.AskYesNo(prompt), yes);
+        QVERIFY(seen);
+    }
+
+    void boxesShowTheirWholeTitle_data()
+    {
+        QTest::addColumn<bool>("question");
+        QTest::newRow("message") << false;
+        QTest::newRow("question") << true;
+    }
+
+    // A short text leaves a box narrow; its title, drawn bold beside the window manager's icon and
+    // three buttons, must still fit.
+    void boxesShowTheirWholeTitle()
+    {
+        QFETCH(bool, question);
+        QtDesktopServices desktop;
+        int width = 0;
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                width = box->width();
+                box->reject();
+            }
+        });
+        if (question)
+            desktop.AskYesNo(QStringLiteral("はい？"));
+        else
+            desktop.ShowMessage(QStringLiteral("OK"), DesktopServices::kPlain);
+        QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+        bold.setBold(true);
+        QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("Sorvane v1.1a")) + 4 * 24,
+                 qPrintable(QString::number(width)));
     }
 
     void askText_data()
