@@ -1,5 +1,6 @@
 // The main window run for real against a fake browser view and fake desktop services.
 
+#include "answer_dialog.h"
 #include "legacy_names.h"
 #include "main_window/dir_list_box.h"
 #include "main_window/drive_list_box.h"
@@ -17,7 +18,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -555,9 +555,8 @@ private slots:
         QCOMPARE(Listed(env.main->File1), designed);
         env.desktop.answers = {QStringLiteral("css")};
         QPointer<Prop> shown;
-        QTimer::singleShot(0, [&] {
-            shown = qobject_cast<Prop*>(QApplication::activeModalWidget());
-            QVERIFY(shown);
+        AnswerDialog<Prop> answer([&](Prop* prop) {
+            shown = prop;
             QCOMPARE(shown->parentWidget(), env.main.get());
             QVERIFY(shown->isModal());
             QCOMPARE(shown->List1->count(), 3);
@@ -565,6 +564,7 @@ private slots:
             QTest::mouseClick(shown->Command3[ok ? 0 : 1], Qt::LeftButton);
         });
         QTest::mouseClick(env.main->cmdProp, Qt::LeftButton);
+        QCOMPARE(answer.Answered(), 1);
         QVERIFY(!shown);  // closed and gone when the click returns
         QVERIFY(profile.open(QIODevice::ReadOnly));
         QCOMPARE(profile.readAll() != before, ok);

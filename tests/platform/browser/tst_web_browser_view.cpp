@@ -1,5 +1,6 @@
 // The real browser view on the web engine, under a real X server.
 
+#include "answer_dialog.h"
 #include "fake_desktop_services.h"
 #include "legacy_names.h"
 #include "main_window/file_list_box.h"
@@ -12,7 +13,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <algorithm>
 #include <QDir>
 #include <QFile>
@@ -452,19 +452,15 @@ private slots:
                                 "</script>"));
         ShownView brow;
         QStringList seen;
-        auto* answer = new QTimer(&brow);
-        connect(answer, &QTimer::timeout, &brow, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
+        AnswerDialog<QMessageBox> answer([&](QMessageBox* box) {
             seen << box->windowTitle() + u'|' + box->text() + u'|' + QString::number(box->textFormat());
             for (QAbstractButton* button : box->buttons())
                 seen.last() += u'|' + button->text();
             box->button(box->buttons().size() > 1 ? QMessageBox::Cancel : QMessageBox::Ok)->click();
         });
-        answer->start(50);
         QVERIFY(brow.Navigate(QStringLiteral("file:///") + dir.filePath(QStringLiteral("boxes.htm"))));
         QTRY_COMPARE_WITH_TIMEOUT(brow.Engine()->title(), QStringLiteral("refused"), 30000);
+        QCOMPARE(answer.Answered(), 2);
         QCOMPARE(seen.size(), 2);
         QVERIFY2(seen[0].startsWith(QString::fromUtf8("Sorvane v1.1a|こんにちは <b>|%1|").arg(int(Qt::PlainText))), qPrintable(seen[0]));
         QVERIFY2(seen[1].startsWith(QStringLiteral("Sorvane v1.1a|ok?|")), qPrintable(seen[1]));

@@ -1,5 +1,6 @@
 // The desktop services: file-system queries, programs, messages and the help viewer.
 
+#include "answer_dialog.h"
 #include "legacy_names.h"
 #include "platform/desktop/general_date.h"
 #include "platform/desktop/japanese_texts.h"
@@ -18,7 +19,6 @@
 #include <QStorageInfo>
 #include <QTest>
 #include <QTextBrowser>
-#include <QTimer>
 #include <unistd.h>
 
 namespace {
@@ -364,13 +364,12 @@ private slots:
         QtDesktopServices desktop;
         const QString path = dir_->path() + u'/' + LegacyNames()[0].text();
         QString shown;
-        QTimer::singleShot(0, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                shown = box->text();
-                box->accept();
-            }
+        AnswerDialog<QMessageBox> answer([&](QMessageBox* box) {
+            shown = box->text();
+            box->accept();
         });
         desktop.ShowMessage(QString::fromUtf8("ファイル ") + path + QString::fromUtf8(" は存在しません"), 0);
+        QCOMPARE(answer.Answered(), 1);
         QCOMPARE(shown, QString::fromUtf8("ファイル %1/会議メモ.txt は存在しません").arg(dir_->path()));
     }
 
@@ -399,11 +398,7 @@ private slots:
         QFETCH(QString, shownTitle);
         QFETCH(bool, rightToLeft);
         QtDesktopServices desktop;
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            seen = true;
+        AnswerDialog<QMessageBox> answer([&](QMessageBox* box) {
             QCOMPARE(int(box->icon()), icon);
             QCOMPARE(box->windowTitle(), shownTitle);
             QCOMPARE(box->layoutDirection() == Qt::RightToLeft, rightToLeft);
@@ -413,7 +408,7 @@ private slots:
             box->accept();
         });
         desktop.ShowMessage(QString::fromUtf8("設定が異常です。\r\n再設定をしてください。"), style, title);
-        QVERIFY(seen);
+        QCOMPARE(answer.Answered(), 1);
     }
 
     void messageShowsMarkupAsText()
@@ -421,17 +416,13 @@ private slots:
         // A folder named like markup is named as it is spelled, not drawn as markup.
         QtDesktopServices desktop;
         const QString prompt = QString::fromUtf8("フォルダ /tmp/<b>x</b>&amp; を読み込めません。");
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            seen = true;
+        AnswerDialog<QMessageBox> answer([&](QMessageBox* box) {
             QCOMPARE(box->textFormat(), Qt::PlainText);
             QCOMPARE(box->text(), prompt);
             box->accept();
         });
         desktop.ShowMessage(prompt, 0);
-        QVERIFY(seen);
+        QCOMPARE(answer.Answered(), 1);
     }
 
     void askText_data()
@@ -449,9 +440,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, answer);
         QtDesktopServices desktop;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
+        AnswerDialog<QInputDialog> asked([&](QInputDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QString::fromUtf8("表示拡張子設定"));
             dialog->setTextValue(typed);
             accept ? dialog->accept() : dialog->reject();
@@ -459,6 +448,7 @@ private slots:
         QCOMPARE(desktop.AskText(QString::fromUtf8("追加する拡張子を入力してください"),
                                  QString::fromUtf8("表示拡張子設定")),
                  answer);
+        QCOMPARE(asked.Answered(), 1);
     }
 
     void toolkitTextsInJapanese()
@@ -466,13 +456,12 @@ private slots:
         QVERIFY(platform::LoadJapaneseTexts(*qApp));
         QtDesktopServices desktop;
         QString cancel;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
+        AnswerDialog<QInputDialog> answer([&](QInputDialog* dialog) {
             cancel = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->text();
             dialog->reject();
         });
         desktop.AskText(QStringLiteral("追加する拡張子を入力してください"), QStringLiteral("表示拡張子設定"));
+        QCOMPARE(answer.Answered(), 1);
         QCOMPARE(cancel, QStringLiteral("キャンセル"));
     }
 
@@ -502,12 +491,9 @@ private slots:
     {
         QtDesktopServices desktop;
         QString reported;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box) {
-                reported = box->text();
-                box->accept();
-            }
+        AnswerDialog<QMessageBox> answer([&](QMessageBox* box) {
+            reported = box->text();
+            box->accept();
         });
         const QString missing = dir_->filePath(QStringLiteral("sorvy.hlp"));
         QVERIFY(!desktop.WinHelp(nullptr, missing, 3, 1));
