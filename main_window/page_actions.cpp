@@ -59,9 +59,10 @@ QString FileInformation(DesktopServices& desktop, const QString& pagePath, const
     // A size or a date that cannot be read leaves its line out whole.
     if (const std::optional<qint64> size = desktop.FileLength(pagePath))
         text += QStringLiteral("－ファイルサイズ－") + QString(9, u' ') + QStringLiteral("： ") + QString::number(*size) + kCrLf;
+    // The date in the Japanese general form, as the rest of the box, whatever the user's locale.
     if (const std::optional<QDateTime> modified = desktop.FileModified(pagePath)) {
         text += QStringLiteral("－日付－") + QString(22, u' ') + QStringLiteral("： ") +
-                platform::GeneralDate(*modified, QLocale::system()).trimmed();
+                platform::GeneralDate(*modified, QLocale(QLocale::Japanese, QLocale::Japan)).trimmed();
     }
     return text;
 }
