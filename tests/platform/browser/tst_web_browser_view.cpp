@@ -512,6 +512,46 @@ private slots:
         QCOMPARE(brow.LocationURL(), QStringLiteral("file:///") + dir.filePath(QStringLiteral("second.htm")));
     }
 
+    void pageActionsActOnLocalFilesOnly_data()
+    {
+        QTest::addColumn<QString>("address");  // "@" stands for the page's folder
+        QTest::addColumn<bool>("local");
+        QTest::newRow("file:/// and a path") << "file://@/a b.htm" << true;
+        QTest::newRow("localhost is this machine") << "file://localhost@/a b.htm" << true;
+        QTest::newRow("a file on a server") << "file://server/share/a.htm" << false;
+        QTest::newRow("a web address") << "http://example.com/a.htm" << false;
+    }
+
+    // The toolbar's actions read the location the engine reports: a local file gives its path,
+    // anything else the beep and the not-local message.
+    void pageActionsActOnLocalFilesOnly()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, local);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString page = dir.filePath(QStringLiteral("a b.htm"));
+        Write(page, QByteArrayLiteral("<title>local</title>"));
+        RealWindow real(dir.path());
+        QSignalSpy loaded(real.brow.Engine(), &QWebEngineView::loadFinished);
+        real.brow.Engine()->setUrl(QUrl(QString(address).replace(u'@', dir.path())));
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+
+        const QString location = real.brow.LocationURL();
+        QCOMPARE(location.startsWith(QStringLiteral("file:///"), Qt::CaseInsensitive), local);
+        real.window.cmdOpen_Click(4);
+        QCOMPARE(real.desktop.messages.size(), size_t(1));
+        const QString prompt = real.desktop.messages.front().prompt;
+        if (local) {
+            QCOMPARE(location, QStringLiteral("file:///") + page);
+            QVERIFY2(prompt.startsWith(QStringLiteral("－ファイル名－ \r\n") + page + QStringLiteral("\r\n")), qPrintable(prompt));
+            QCOMPARE(real.desktop.beeps, 0);
+        } else {
+            QCOMPARE(prompt, QStringLiteral("これはローカルのファイルでは有りません。"));
+            QCOMPARE(real.desktop.beeps, 1);
+        }
+    }
+
     void failsAtOnceForAMissingFile()
     {
         WebBrowserView brow;
