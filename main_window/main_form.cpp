@@ -113,6 +113,9 @@ Main::Main(BrowserView& brow, DesktopServices& desktop, PubMod& pubMod, QWidget*
     connect(Dir1, &DirListBox::Change, this, &Main::Dir1_Change);
     connect(Dir1, &DirListBox::ReadFailed, this, [this](const QString& path, const QString& reason) {
         ReportUnreadable(QStringLiteral("フォルダ"), path, reason);
+        // A line whose folder is gone before the list saw it go goes now.
+        if (desktop_.GetAttributes(path) == std::nullopt)
+            FolderWatch_Changed();
     });
     connect(File1, &FileListBox::KeyDown, this, &Main::File1_KeyDown);
     connect(File1, &FileListBox::KeyDown, this, &Main::Lists_KeyDown);
@@ -242,6 +245,13 @@ void Main::File1_KeyDown(int KeyCode, int)
     if (File1->FileName().isEmpty() || KeyCode != kKeyEnter)
         return;
     const QString path = platform::JoinPath(File1->Path(), File1->FileName());
+    // Gone before the list saw it go: the page shown stays in view, the status line says why
+    // nothing else comes, and the lists catch up with the disk at once.
+    if (desktop_.FindFile(path, DesktopServices::kFiles).isEmpty()) {
+        Label1->setText(QStringLiteral("ファイル %1 が見つかりません。").arg(LegibleText(path)));
+        FolderWatch_Changed();
+        return;
+    }
     const bool shown = Brow.Navigate(QStringLiteral("file:///") + path);
     Brow.setVisible(shown);
     if (!shown) {

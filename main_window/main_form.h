@@ -84,6 +84,9 @@ private:
     QString ReadListsAgain();
     void WatchShownFolder();
     void FolderWatch_Changed();
+    // Moves the lists up to the nearest folder still there when the shown one is gone, and tells
+    // the user; false when it is still there, though it cannot be read.
+    bool LeaveVanishedFolder();
 
     DesktopServices& desktop_;
     PubMod& pubMod_;
