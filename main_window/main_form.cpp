@@ -124,6 +124,7 @@ Main::Main(BrowserView& brow, DesktopServices& desktop, PubMod& pubMod, QWidget*
     connect(File1, &FileListBox::DblClick, this, &Main::File1_DblClick);
     connect(&Brow, &BrowserView::TitleChange, this, &Main::Brow_TitleChange);
     connect(&Brow, &BrowserView::StatusTextChange, this, &Main::Brow_StatusTextChange);
+    connect(&Brow, &BrowserView::LocationChange, this, &Main::Brow_LocationChange);
 
     // Key preview: every key pressed in this window reaches Form_KeyDown first.
     qApp->installEventFilter(this);
@@ -292,6 +293,8 @@ void Main::GivePattern(const QString& pattern)
     const QString reason = File1->setPattern(pattern);
     if (!reason.isEmpty())
         ReportUnreadable(QStringLiteral("フォルダ"), File1->Path(), reason);
+    else if (File1->FileName().isEmpty())
+        Brow_LocationChange(Brow.LocationURL());  // the chosen file filtered out: the shown one, if listed
 }
 
 void Main::Brow_TitleChange(const QString& Text)
@@ -300,6 +303,17 @@ void Main::Brow_TitleChange(const QString& Text)
 }
 
 void Main::Brow_StatusTextChange(const QString& Text) { Label1->setText(Text); }
+
+// A page in another folder, or none of a listed type, leaves the lists and the choice as they are.
+void Main::Brow_LocationChange(const QString& Location)
+{
+    const QString local = QStringLiteral("file:///");
+    if (Location.left(local.size()).toLower() != local)
+        return;
+    const QString path = Location.mid(local.size()).replace(u'/', platform::kSeparator);
+    if (platform::FolderOf(path) == File1->Path())
+        File1->ChooseListed(path.mid(path.lastIndexOf(platform::kSeparator) + 1));
+}
 
 void Main::ReportUnreadable(const QString& kind, const QString& path, const QString& reason)
 {

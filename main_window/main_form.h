@@ -65,6 +65,8 @@ public slots:
     void cmdOpen_Click(int Index);
     void Brow_TitleChange(const QString& Text);
     void Brow_StatusTextChange(const QString& Text);
+    // Not of the design: the file list's choice follows the page shown in the listed folder.
+    void Brow_LocationChange(const QString& Location);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -44,5 +44,8 @@ public:
 signals:
     void TitleChange(const QString& text);
     void StatusTextChange(const QString& text);
+    // The view moved to another page, by Navigate, the history or the page's own links; the
+    // location as LocationURL gives it.
+    void LocationChange(const QString& location);
     void FindResult(bool found);
 };

@@ -60,6 +60,7 @@ WebBrowserView::WebBrowserView(QObject* parent) : BrowserView(parent), view_(Jap
     auto* openGlFromTheStart = new QOpenGLWidget(view_);
     openGlFromTheStart->hide();
 
+    connect(view_, &QWebEngineView::urlChanged, this, [this](const QUrl& url) { emit LocationChange(LocationOf(url)); });
     connect(view_, &QWebEngineView::titleChanged, this,
             [this](const QString& title) { emit TitleChange(CaptionOf(title, view_->url())); });
     connect(view_->page(), &QWebEnginePage::linkHovered, this, [this](const QString& url) {

@@ -574,6 +574,42 @@ private slots:
         QVERIFY(env.desktop.messages.empty());
     }
 
+    // The file list's choice follows the page shown when it lies in the listed folder, whatever
+    // led there (a link, the history, the Customize dialog listing the folder anew), and the
+    // lists stay where they are when it lies elsewhere.
+    void choiceFollowsTheShownFile()
+    {
+        Env env(dir_->path());
+        Main& w = *env.main;
+        Choose(w.File1, QStringLiteral("a.htm"));
+        env.main->File1_KeyDown(13, 0);
+        env.brow.Navigate(QStringLiteral("file:///") + dir_->filePath(QStringLiteral("c.txt")));  // a link
+        QCOMPARE(w.File1->FileName(), QStringLiteral("c.txt"));
+        Touch(dir_->filePath(QStringLiteral("sub/other.htm")));
+        env.brow.Navigate(QStringLiteral("file:///") + dir_->filePath(QStringLiteral("sub/other.htm")));
+        env.brow.Navigate(QStringLiteral("file:///") + dir_->filePath(QStringLiteral("d.css")));  // not listed
+        env.brow.Navigate(QStringLiteral("https://example.com/"));
+        QCOMPARE(w.File1->FileName(), QStringLiteral("c.txt"));
+        QCOMPARE(w.Dir1->Path(), dir_->path());
+        QVERIFY(env.brow.GoBack() && env.brow.GoBack() && env.brow.GoBack() && env.brow.GoBack());
+        QCOMPARE(w.File1->FileName(), QStringLiteral("a.htm"));
+        QVERIFY(env.brow.GoForward());
+        QCOMPARE(w.File1->FileName(), QStringLiteral("c.txt"));
+
+        // OK lists the folder anew under the new pattern, the shown file still chosen.
+        env.desktop.answers = {QStringLiteral("css")};
+        AnswerDialog<Prop> answer([](Prop* prop) {
+            prop->Command1_Click(0);
+            QTest::mouseClick(prop->Command3[0], Qt::LeftButton);
+        });
+        QTest::mouseClick(w.cmdProp, Qt::LeftButton);
+        QCOMPARE(answer.Answered(), 1);
+        QCOMPARE(w.File1->Pattern(), QStringLiteral("*.htm;*.html;*.txt;*.css"));
+        QCOMPARE(w.File1->FileName(), QStringLiteral("c.txt"));
+        QCOMPARE(w.File1->currentIndex().data().toString(), QStringLiteral("c.txt"));
+        QVERIFY(env.desktop.messages.empty());
+    }
+
     void patternChangeListsAnew()
     {
         Env env(dir_->path());

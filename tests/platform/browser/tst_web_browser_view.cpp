@@ -3,6 +3,7 @@
 #include "answer_dialog.h"
 #include "fake_desktop_services.h"
 #include "legacy_names.h"
+#include "main_window/dir_list_box.h"
 #include "main_window/file_list_box.h"
 #include "main_window/main_form.h"
 #include "platform/browser/web_browser_view.h"
@@ -510,6 +511,48 @@ private slots:
         onLink->actions().at(0)->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(brow.Engine()->title(), QStringLiteral("second"), 30000);
         QCOMPARE(brow.LocationURL(), QStringLiteral("file:///") + dir.filePath(QStringLiteral("second.htm")));
+    }
+
+    // A link leads the file list's choice to the file it shows, when that is in the listed folder.
+    void choiceFollowsALink()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Write(dir.filePath(QStringLiteral("a.htm")),
+              QByteArrayLiteral("<title>a</title><a id=same href='b.htm'>b</a><a id=other href='sub/c.htm'>c</a>"));
+        Write(dir.filePath(QStringLiteral("b.htm")), QByteArrayLiteral("<title>b</title><a id=other href='sub/c.htm'>c</a>"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        Write(dir.filePath(QStringLiteral("sub/c.htm")), QByteArrayLiteral("<title>c</title>"));
+        Write(dir.filePath(QStringLiteral("sorvy.ini")), QByteArrayLiteral("[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
+        RealWindow real(dir.path(), dir.filePath(QStringLiteral("a.htm")));
+        Main& window = real.window;
+        QVERIFY(real.ShowActive());
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), real.Caption(QStringLiteral("a")), 30000);
+        QCOMPARE(window.File1->FileName(), QStringLiteral("a.htm"));
+        const auto follow = [&](const char* link) {
+            QPoint at;
+            bool found = false;
+            real.brow.Engine()->page()->runJavaScript(
+                QStringLiteral("(() => { const r = document.getElementById('%1').getBoundingClientRect();"
+                               " return [r.left + 2, r.top + 2]; })()").arg(QLatin1String(link)),
+                [&](const QVariant& xy) {
+                    at = QPoint(xy.toList().value(0).toInt(), xy.toList().value(1).toInt());
+                    found = true;
+                });
+            QTRY_VERIFY_WITH_TIMEOUT(found, 20000);
+            QTest::mouseClick(real.brow.Engine()->focusProxy(), Qt::LeftButton, {}, at);
+        };
+        follow("same");
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), real.Caption(QStringLiteral("b")), 30000);
+        QCOMPARE(window.File1->FileName(), QStringLiteral("b.htm"));
+        follow("other");
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), real.Caption(QStringLiteral("c")), 30000);
+        QCOMPARE(window.File1->FileName(), QStringLiteral("b.htm"));
+        QCOMPARE(window.Dir1->Path(), dir.path());
+        window.File1->setFileName(QStringLiteral("a.htm"));
+        QVERIFY(real.brow.GoBack());
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), real.Caption(QStringLiteral("b")), 30000);
+        QCOMPARE(window.File1->FileName(), QStringLiteral("b.htm"));
     }
 
     void pageActionsActOnLocalFilesOnly_data()
