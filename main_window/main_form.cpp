@@ -87,6 +87,16 @@ Main::Main(BrowserView& brow, DesktopServices& desktop, PubMod& pubMod, QWidget*
     Drive1->setGeometry(0, 104, 233, 20);
     File1->setGeometry(240, 0, 241, 126);
     File1->setPattern(QStringLiteral("*.htm;*.html;*.txt"));
+    // What a screen reader calls the lists; a tree's column is read out by its header's text,
+    // even with the header hidden. A drop-down list is named by a label for it where the reader
+    // takes its name for its value, as on Linux; the design shows none, so the label is hidden.
+    Drive1->setAccessibleName(QStringLiteral("ドライブ"));
+    auto* driveLabel = new QLabel(Drive1->accessibleName(), picFile);
+    driveLabel->setBuddy(Drive1);
+    driveLabel->hide();
+    Dir1->setAccessibleName(QStringLiteral("フォルダ"));
+    Dir1->setHeaderLabel(Dir1->accessibleName());
+    File1->setAccessibleName(QStringLiteral("ファイル"));
 
     QWidget* view = Brow.Widget();
     view->setParent(this);
@@ -300,6 +310,7 @@ void Main::GivePattern(const QString& pattern)
 void Main::Brow_TitleChange(const QString& Text)
 {
     setWindowTitle(Text + QStringLiteral(" - [") + DesktopServices::ApplicationTitle() + QStringLiteral("]"));
+    Brow.Widget()->setAccessibleName(Text);  // what a screen reader calls the page
 }
 
 void Main::Brow_StatusTextChange(const QString& Text) { Label1->setText(Text); }

@@ -1,5 +1,6 @@
 #include "platform/browser/web_browser_view.h"
 
+#include "platform/browser/drawing_window.h"
 #include "platform/browser/japanese_page.h"
 #include "platform/browser/local_address.h"
 #include "platform/paths/native_path.h"
@@ -59,6 +60,7 @@ WebBrowserView::WebBrowserView(QObject* parent) : BrowserView(parent), view_(Jap
     // the view made for OpenGL at once.
     auto* openGlFromTheStart = new QOpenGLWidget(view_);
     openGlFromTheStart->hide();
+    HideDrawingWindowsFromReaders(view_);
 
     connect(view_, &QWebEngineView::urlChanged, this, [this](const QUrl& url) { emit LocationChange(LocationOf(url)); });
     connect(view_, &QWebEngineView::titleChanged, this,

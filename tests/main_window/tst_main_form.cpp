@@ -11,6 +11,7 @@
 #include "started_window.h"
 #include "unprivileged.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QApplication>
@@ -27,6 +28,13 @@
 #include <unistd.h>
 
 namespace {
+
+// What a screen reader reads as the name of a control: the name of a label for it, else its own.
+QString ReadName(QAccessibleInterface* control)
+{
+    const auto labels = control->relations(QAccessible::Label);
+    return labels.isEmpty() ? control->text(QAccessible::Name) : labels.first().first->text(QAccessible::Name);
+}
 
 void Touch(const QString& path)
 {
@@ -100,6 +108,26 @@ private slots:
         QCOMPARE(w.File1->Pattern(), QStringLiteral("*.htm;*.html;*.txt"));
         QVERIFY(env.brow.Visible());
         QVERIFY(w.Label1->text().isEmpty());
+    }
+
+    // A screen reader reads each list by its name, and the folder list's one column by a name too.
+    void listsAreNamedForScreenReaders()
+    {
+        Env env(dir_->path());
+        const struct {
+            QWidget* list;
+            const char* name;
+        } lists[] = {{env.main->Drive1, "ドライブ"}, {env.main->Dir1, "フォルダ"}, {env.main->File1, "ファイル"}};
+        for (const auto& l : lists) {
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(l.list);
+            QVERIFY(list);
+            QCOMPARE(ReadName(list), QString::fromUtf8(l.name));
+            for (int i = 0; i < list->childCount(); ++i) {
+                QAccessibleInterface* child = list->child(i);
+                if (child && child->role() == QAccessible::ColumnHeader)
+                    QCOMPARE(child->text(QAccessible::Name), QString::fromUtf8(l.name));
+            }
+        }
     }
 
     void listsStartAtCurrentFolder()

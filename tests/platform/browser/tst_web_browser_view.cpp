@@ -9,6 +9,7 @@
 #include "platform/browser/web_browser_view.h"
 #include "settings/pub_mod.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -202,6 +203,30 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(real.desktop.help.size(), 1);
         QVERIFY(window.picFile->isHidden());
+    }
+
+    // A screen reader finds the page by its title, and no window of the engine's own beside the
+    // program's.
+    void pageNamedForScreenReaders()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Write(dir.filePath(QStringLiteral("p.htm")), QStringLiteral("<title>会議のメモ</title><p>x</p>").toUtf8());
+        RealWindow real(dir.path(), dir.filePath(QStringLiteral("p.htm")));
+        QVERIFY(real.ShowActive());
+        QTRY_COMPARE_WITH_TIMEOUT(real.window.windowTitle(), real.Caption(QStringLiteral("会議のメモ")), 30000);
+        QAccessibleInterface* page = QAccessible::queryAccessibleInterface(real.brow.Widget());
+        QVERIFY(page);
+        QCOMPARE(page->text(QAccessible::Name), QStringLiteral("会議のメモ"));
+        QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+        QVERIFY(application);
+        QStringList windows;
+        for (int i = 0; i < application->childCount(); ++i) {
+            QAccessibleInterface* window = application->child(i);
+            if (window && window->object())
+                windows << QString::fromLatin1(window->object()->metaObject()->className()) + u' ' + window->text(QAccessible::Name);
+        }
+        QCOMPARE(windows, QStringList{QStringLiteral("Main 会議のメモ - [Sorvane v1.1a]")});
     }
 
     // The viewer's own keys reach the window while the page has the focus, and act on the engine.
