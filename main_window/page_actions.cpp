@@ -6,9 +6,12 @@
 #include "platform/browser/browser_view.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/desktop/general_date.h"
+#include "platform/paths/native_path.h"
 #include "platform/paths/separator.h"
 #include "settings/pub_mod.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <optional>
 
 namespace {
@@ -49,6 +52,16 @@ qint16 TextAttributeOf(const std::optional<QString>& extension, const PubMod& pu
             flag = pubMod.TextAttr()[i];
     }
     return flag;
+}
+
+// Where the design shows no box: what could not be started or opened, and why, goes to the status
+// line, also when the desktop tells only later, and not to a window closed meanwhile.
+DesktopServices::Failure TellOn(QLabel* statusLine, const QString& what)
+{
+    return [line = QPointer<QLabel>(statusLine), what](const QString& why) {
+        if (line)
+            line->setText(what + why);
+    };
 }
 
 QString FileInformation(DesktopServices& desktop, const QString& pagePath, const std::optional<QString>& extension)
@@ -100,17 +113,20 @@ void Main::cmdOpen_Click(int Index)
             return;
         }
         // The page is the editor's one argument, whatever blanks its path holds; no shell sees it.
-        desktop_.StartProgram(plugInPath[0], {pagePath});
+        desktop_.StartProgram(plugInPath[0], {pagePath},
+                              TellOn(Label1, QStringLiteral("HTMLエディター %1 を起動できません。").arg(LegibleText(plugInPath[0]))));
         break;
     case 2:
         if (desktop_.FindFile(plugInPath[1], DesktopServices::kFiles).isEmpty()) {
             desktop_.ShowMessage(QStringLiteral("FTPソフトが正しく設定されていません"), DesktopServices::kPlain);
             return;
         }
-        desktop_.StartProgram(plugInPath[1], {});
+        desktop_.StartProgram(plugInPath[1], {},
+                              TellOn(Label1, QStringLiteral("FTPソフト %1 を起動できません。").arg(LegibleText(plugInPath[1]))));
         break;
     case 3:
-        desktop_.ShellExecute(this, pagePath, platform::FolderOf(pagePath));
+        desktop_.ShellExecute(this, pagePath, platform::FolderOf(pagePath),
+                              TellOn(Label1, QStringLiteral("%1 を開けません。").arg(LegibleText(pagePath))));
         break;
     case 4:
         desktop_.ShowMessage(FileInformation(desktop_, pagePath, extension), DesktopServices::kInformationRightToLeft,

@@ -37,14 +37,15 @@ public:
     QString CommandLine() override { return commandLine; }
     QString AppDirectory() override { return appDirectory; }
     std::vector<DriveInfo> Drives() override { return drives; }
-    bool StartProgram(const QString& program, const QStringList& arguments) override
+    bool StartProgram(const QString& program, const QStringList& arguments, const Failure& = {}) override
     {
         started << (QStringList{program} + arguments);
         return true;
     }
-    bool ShellExecute(QWidget*, const QString& file, const QString& directory) override
+    bool ShellExecute(QWidget*, const QString& file, const QString& directory, const Failure& failed = {}) override
     {
         opened << QStringList{file, directory};
+        openFailed = failed;
         return true;
     }
     bool WinHelp(QWidget*, const QString& helpFile, int command, int data) override
@@ -72,6 +73,8 @@ public:
     std::vector<DriveInfo> drives{{QStringLiteral("/"), QString()}};
     QList<QStringList> started;
     QList<QStringList> opened;
+    // What the last opening would be told if the desktop's opener gave up; the test gives up for it.
+    Failure openFailed;
     QStringList help;
 
 private:

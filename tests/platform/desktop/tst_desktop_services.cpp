@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QFile>
 #include <QInputDialog>
 #include <QTemporaryDir>
@@ -31,16 +32,16 @@ public:
 };
 
 // The desktop's opener replaced, while it lives, by one that writes down its folder and its
-// arguments, one a line, into record.
+// arguments, one a line, into record, and ends with exitCode.
 class FakeOpener {
 public:
-    explicit FakeOpener(const QString& record) : record_(record), path_(qgetenv("PATH"))
+    explicit FakeOpener(const QString& record, int exitCode = 0) : record_(record), path_(qgetenv("PATH"))
     {
         QFile script(bin_.filePath(QStringLiteral("xdg-open")));
         if (!script.open(QIODevice::WriteOnly))
             return;
         script.write("#!/bin/sh\npwd > \"$RECORD.part\"\nprintf '%s\\n' \"$@\" >> \"$RECORD.part\"\n"
-                     "mv \"$RECORD.part\" \"$RECORD\"\n");
+                     "mv \"$RECORD.part\" \"$RECORD\"\nexit " + QByteArray::number(exitCode) + "\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFile::encodeName(bin_.path()) + ':' + path_);
@@ -304,6 +305,64 @@ private slots:
         QVERIFY(desktop.ShellExecute(nullptr, given, dir_->path()));
         QTRY_VERIFY(QFileInfo::exists(record));
         QCOMPARE(opener.Recorded(), (QStringList{QDir(dir_->path()).canonicalPath(), dir_->filePath(expected)}));
+    }
+
+    void whyAProgramDoesNotStart_data()
+    {
+        QTest::addColumn<QString>("program");  // relative to the test's folder
+        QTest::addColumn<QString>("why");
+        QTest::newRow("not there") << "no-such-program" << "見つかりません。";
+        QTest::newRow("a folder") << "folder" << "フォルダです。";
+        QTest::newRow("not allowed to run") << "a b.txt" << "実行が許可されていません。";
+        QTest::newRow("not a program") << "garbage" << "プログラムとして実行できません。";
+    }
+
+    void whyAProgramDoesNotStart()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, why);
+        QFile garbage(dir_->filePath(QStringLiteral("garbage")));
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write("\x01\x02 not a program");
+        garbage.close();
+        QVERIFY(garbage.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        RecordingMessages desktop;
+        QStringList told;
+        QVERIFY(!desktop.StartProgram(dir_->filePath(program), {}, [&](const QString& reason) { told << reason; }));
+        QCOMPARE(told, QStringList{why});
+        QVERIFY(desktop.messages.empty());  // no box: the caller tells where it sees fit
+    }
+
+    void whyTheOpenerDidNotOpen_data()
+    {
+        QTest::addColumn<int>("exitCode");  // -1: no opener at all
+        QTest::addColumn<QString>("why");
+        QTest::newRow("file missing") << 2 << "ファイルが見つかりません。";
+        QTest::newRow("no program for the type") << 3 << "関連づけられたプログラムがありません。";
+        QTest::newRow("the program failed") << 4 << "関連づけられたプログラムで開けませんでした。";
+        QTest::newRow("no opener") << -1 << "xdg-open が見つかりません。";
+    }
+
+    // The opener tells only when it has run; the window goes on meanwhile, and hears of it later.
+    void whyTheOpenerDidNotOpen()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(QString, why);
+        const QString record = dir_->filePath(QStringLiteral("record.txt"));
+        std::unique_ptr<FakeOpener> opener;
+        const QByteArray path = qgetenv("PATH");
+        if (exitCode >= 0)
+            opener = std::make_unique<FakeOpener>(record, exitCode);
+        else
+            qputenv("PATH", QFile::encodeName(dir_->path()));
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        QtDesktopServices desktop;
+        QStringList told;
+        desktop.ShellExecute(nullptr, dir_->filePath(QStringLiteral("a b.txt")), dir_->path(),
+                             [&](const QString& reason) { told << reason; });
+        QTRY_COMPARE(told, QStringList{why});
+        if (exitCode >= 0)
+            QVERIFY(QFileInfo::exists(record));
     }
 
     void servicesReachNamesThatAreNotUtf8()
