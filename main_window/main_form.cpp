@@ -318,10 +318,9 @@ void Main::Brow_StatusTextChange(const QString& Text) { Label1->setText(Text); }
 // A page in another folder, or none of a listed type, leaves the lists and the choice as they are.
 void Main::Brow_LocationChange(const QString& Location)
 {
-    const QString local = QStringLiteral("file:///");
-    if (Location.left(local.size()).toLower() != local)
+    if (!IsLocal(Location))
         return;
-    const QString path = Location.mid(local.size()).replace(u'/', platform::kSeparator);
+    const QString path = PagePath(Location);
     if (platform::FolderOf(path) == File1->Path())
         File1->ChooseListed(path.mid(path.lastIndexOf(platform::kSeparator) + 1));
 }

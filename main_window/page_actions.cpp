@@ -19,17 +19,6 @@ namespace {
 const QString kLocal = QStringLiteral("file:///");
 const QString kCrLf = QStringLiteral("\r\n");
 
-// The page's local path: the location without its "file:///". The browser view gives the path
-// decoded and with this platform's separators after it; a separator is never altered.
-QString PagePath(const QString& location)
-{
-    if (location.size() < kLocal.size())
-        return location;
-    QString path = location.mid(kLocal.size());
-    path.replace(u'/', platform::kSeparator);
-    return path;
-}
-
 // What follows the last dot of the path, wherever that dot stands; nothing without a dot.
 std::optional<QString> Extension(const QString& pagePath)
 {
@@ -82,11 +71,24 @@ QString FileInformation(DesktopServices& desktop, const QString& pagePath, const
 
 }  // namespace
 
+bool Main::IsLocal(const QString& location) { return location.left(kLocal.size()).toLower() == kLocal; }
+
+// The browser view gives the path decoded and with this platform's separators after the
+// "file:///"; a separator is never altered.
+QString Main::PagePath(const QString& location)
+{
+    if (location.size() < kLocal.size())
+        return location;
+    QString path = location.mid(kLocal.size());
+    path.replace(u'/', platform::kSeparator);
+    return path;
+}
+
 // Each step runs on what the earlier ones gave; a check that cannot be made counts as failed.
 void Main::cmdOpen_Click(int Index)
 {
     const QString location = Brow.LocationURL();
-    if (Index != 2 && location.left(kLocal.size()).toLower() != kLocal) {
+    if (Index != 2 && !IsLocal(location)) {
         desktop_.Beep();
         desktop_.ShowMessage(QStringLiteral("これはローカルのファイルでは有りません。"), DesktopServices::kPlain);
         return;
