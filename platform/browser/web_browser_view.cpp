@@ -39,11 +39,14 @@ QString CaptionOf(const QString& title, const QUrl& url)
 // loads, so the program's default locale stays Japanese, as its interface is.
 //
 // The engine takes its flags from the environment when it starts, the program's own and no one
-// else's.
+// else's. It composes a page's layers in software: composed on the GPU, its start often raced to
+// make the compositor's context before its GPU thread was ready, lost, tried again, and said so
+// on the terminal ("Failed to send GpuControl.CreateCommandBuffer"). Pages of text and pictures
+// come up as fast either way (bench/startup_bench.py).
 QWebEngineView* JapaneseEngineView(QObject* owner)
 {
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", OfflineEngineFlags());
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", OfflineEngineFlags() + " --disable-gpu-compositing");
     auto* view = new QWebEngineView;
     view->setPage(new JapanesePage(NewPageProfile(owner), view));
     UseJapaneseMenu(view);
