@@ -16,10 +16,9 @@ FolderWatch::FolderWatch(QObject* parent) : QObject(parent)
     due_.setSingleShot(true);
     due_.setInterval(kLeastIntervalMs);
     connect(&due_, &QTimer::timeout, this, &FolderWatch::Due);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FolderWatch::Notice);
-    // Above, only whether the folder is still the one watched counts; that costs one look at it.
-    connect(&above_, &QFileSystemWatcher::directoryChanged, this, [this] {
-        if (IdentityOf(folder_) != identity_)
+    // Above the folder, only whether it is still the folder watched counts; that costs one look.
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& changed) {
+        if (changed == folder_ || IdentityOf(folder_) != identity_)
             Notice();
     });
 }
@@ -57,10 +56,8 @@ void FolderWatch::Watch(const QString& folder)
     const Identity identity = IdentityOf(folder);
     if (folder == folder_ && Watching() && identity == identity_)
         return;
-    for (QFileSystemWatcher* watcher : {&watcher_, &above_}) {
-        if (!watcher->directories().isEmpty())
-            watcher->removePaths(watcher->directories());
-    }
+    if (!watcher_.directories().isEmpty())
+        watcher_.removePaths(watcher_.directories());
     due_.stop();
     due_.setInterval(kLeastIntervalMs);
     folder_ = folder;
@@ -69,17 +66,16 @@ void FolderWatch::Watch(const QString& folder)
     // that would watch another folder, or none.
     if (folder.isEmpty() || HoldsRawBytes(folder))
         return;
-    watcher_.addPath(folder);
-    // A folder above that may not be read cannot be watched either (and Qt would say so on the
-    // terminal); a rename there goes unseen until the folder's own watch or F5 meets it.
-    QStringList above;
+    // The system's watch of a folder follows it when it is renamed; only the folder it was renamed
+    // in sees it go, so the folders above are watched too. One that may not be read cannot be
+    // (and Qt would say so on the terminal): a rename there goes unseen until F5 meets it.
+    QStringList watched{folder};
     for (QString up = folder, next = platform::FolderOf(up); !next.isEmpty() && next != up;
          up = next, next = platform::FolderOf(up)) {
         if (!HoldsRawBytes(next) && QFileInfo(next).isReadable())
-            above << next;
+            watched << next;
     }
-    if (!above.isEmpty())
-        above_.addPaths(above);
+    watcher_.addPaths(watched);
 }
 
-bool FolderWatch::Watching() const { return !watcher_.directories().isEmpty(); }
+bool FolderWatch::Watching() const { return watcher_.directories().contains(folder_); }

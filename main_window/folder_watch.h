@@ -42,10 +42,7 @@ private:
     void Due();
     void Notice();
 
-    QFileSystemWatcher watcher_;  // the folder: its entries, and its own end
-    // The folders above it: the system's watch of a folder follows it when it is renamed, and
-    // only the folder it was renamed in sees it go.
-    QFileSystemWatcher above_;
+    QFileSystemWatcher watcher_;  // the folder, and the folders above it
     QTimer due_;
     QString folder_;
     Identity identity_;
