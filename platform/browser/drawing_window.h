@@ -5,6 +5,6 @@
 
 class QWidget;
 
-// Keeps the drawing windows of the widgets the engine makes in view, now and later, out of what
-// screen readers list.
+// Keeps the drawing windows of the widgets the engine makes inside view, now and later, out of
+// what screen readers list.
 void HideDrawingWindowsFromReaders(QWidget* view);
