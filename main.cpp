@@ -4,6 +4,7 @@
 #include "platform/desktop/command_line.h"
 #include "platform/desktop/japanese_texts.h"
 #include "platform/desktop/qt_desktop_services.h"
+#include "platform/desktop/runtime_folder.h"
 #include "platform/browser/web_browser_view.h"
 #include "settings/pub_mod.h"
 
@@ -13,6 +14,7 @@
 int main(int argc, char* argv[])
 {
     const QString commandLine = CommandLineOf(argc, argv);
+    platform::ProvideRuntimeFolder();
     // The toolkit gets the program's name alone, so that it takes none of the path for options.
     int toolkitArgc = 1;
     QApplication app(toolkitArgc, argv);

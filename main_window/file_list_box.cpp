@@ -80,7 +80,16 @@ QString FileListBox::setPattern(const QString& pattern)
     return Refresh();
 }
 
-QString FileListBox::Refresh() { return path_.isEmpty() ? QString() : Show(path_, ReadFiles(path_, filter_)); }
+QString FileListBox::Refresh()
+{
+    if (path_.isEmpty())
+        return {};
+    const QString chosen = FileName();
+    const QString reason = Show(path_, ReadFiles(path_, filter_));
+    if (reason.isEmpty() && !chosen.isEmpty())
+        ChooseListed(chosen);
+    return reason;
+}
 
 QString FileListBox::Reread(std::shared_ptr<const FolderReading> reading)
 {
@@ -113,14 +122,19 @@ void FileListBox::setFileName(const QString& name)
     const QFileInfo info(name);
     if (name.contains(platform::kSeparator) || name.contains(u'/'))
         setPath(info.absolutePath());
-    const int row = int(model_->Names().indexOf(info.fileName()));
-    if (row < 0) {
+    if (!ChooseListed(info.fileName()))
         clearSelection();
-        return;
-    }
+}
+
+bool FileListBox::ChooseListed(const QString& name)
+{
+    const int row = int(model_->Names().indexOf(name));
+    if (row < 0)
+        return false;
     const QModelIndex index = model_->index(row);
     setCurrentIndex(index);
     scrollTo(index);
+    return true;
 }
 
 int FileListBox::ListCount() const { return int(model_->Names().size()); }

@@ -21,7 +21,7 @@ public:
     QString setPath(const QString& path, std::shared_ptr<const FolderReading> reading = {});
     QString Pattern() const { return pattern_; }
     QString setPattern(const QString& pattern);
-    // Lists the folder anew under the pattern.
+    // Lists the folder anew under the pattern, the chosen file still chosen where it is listed.
     QString Refresh();
     // Lists Path again as it now is on the disk, keeping the chosen file where it is still listed
     // and the scroll position; a reading of that folder just taken by the folder list saves
@@ -30,6 +30,9 @@ public:
     QString FileName() const;
     // Chooses the file of that name; a name with a folder in front moves the list there first.
     void setFileName(const QString& name);
+    // Chooses the file of that name in the listed folder; false, and the choice stays, when the
+    // list does not show it.
+    bool ChooseListed(const QString& name);
     int ListCount() const;
 
 signals:

@@ -1,6 +1,6 @@
 // The file pane beyond its design: the folder list and the file list follow their folder on the
-// disk; F5 in either reads it again at once, Backspace goes to the parent folder; a folder that a
-// link in the page leads to opens in them.
+// disk, and move up when it is gone; F5 in either reads it again at once, Backspace goes to the
+// parent folder; a folder that a link in the page leads to opens in them.
 
 #include "main_window/main_form.h"
 
@@ -8,7 +8,9 @@
 #include "main_window/file_list_box.h"
 #include "main_window/folder_watch.h"
 #include "main_window/key_codes.h"
+#include "platform/desktop/desktop_services.h"
 #include "platform/paths/native_path.h"
+#include "platform/paths/separator.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -18,8 +20,10 @@ void Main::Lists_KeyDown(int KeyCode, int)
     if (KeyCode == kKeyBack) {
         Dir1->OpenParent();
     } else if (KeyCode == kKeyF5) {
-        // Asked for, so a failure is told every time.
+        // Asked for, so a failure is told every time; a folder gone is left, and that told once.
         const QString reason = ReadListsAgain();
+        if (!reason.isEmpty() && LeaveVanishedFolder())
+            return;
         listsUnreadable_ = !reason.isEmpty();
         if (listsUnreadable_)
             ReportUnreadable(QStringLiteral("フォルダ"), Dir1->Path(), reason);
@@ -45,11 +49,34 @@ void Main::WatchShownFolder()
 void Main::FolderWatch_Changed()
 {
     const QString reason = ReadListsAgain();
+    if (reason.isEmpty())
+        folderWatch_->Watch(Dir1->Path());  // another folder may have taken the name of the one watched
+    else if (LeaveVanishedFolder())
+        return;
     const bool told = listsUnreadable_;
     // Marked before the message box opens: changes that come while it is open tell nothing.
     listsUnreadable_ = !reason.isEmpty();
     if (listsUnreadable_ && !told)
         ReportUnreadable(QStringLiteral("フォルダ"), Dir1->Path(), reason);
+}
+
+bool Main::LeaveVanishedFolder()
+{
+    const QString gone = Dir1->Path();
+    const std::optional<int> attributes = desktop_.GetAttributes(gone);
+    if (gone.isEmpty() || (attributes && (*attributes & DesktopServices::kFolder)))
+        return false;
+    // The lists move before the box opens, so that they name nothing gone behind it, and the
+    // watch follows the folder they show from then on.
+    for (QString up = gone, next = platform::FolderOf(up); !next.isEmpty() && next != up;
+         up = next, next = platform::FolderOf(up)) {
+        if (Dir1->setPath(next).isEmpty()) {
+            desktop_.ShowMessage(QStringLiteral("フォルダ %1 が見つかりません。\r\n%2 に移りました。").arg(gone, Dir1->Path()),
+                                 DesktopServices::kPlain);
+            return true;
+        }
+    }
+    return false;  // not even the root can be read: told as any folder that cannot be read
 }
 
 // The page stays in view; the lists show the folder, and the pane comes back if it was hidden.

@@ -1,11 +1,14 @@
 #pragma once
 // Tells when the entries of one folder change: a file or folder made, deleted or renamed in it,
-// or the folder itself gone. A burst of changes, such as a tool writing thousands of files,
-// gives one Changed an interval, never one a file.
+// or the folder itself gone, whether deleted, renamed away (itself or a folder above it) or taken
+// away with its disk. A burst of changes, such as a tool writing thousands of files, gives one
+// Changed an interval, never one a file.
 
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
+#include <optional>
+#include <utility>
 
 class FolderWatch : public QObject {
     Q_OBJECT
@@ -13,7 +16,8 @@ public:
     explicit FolderWatch(QObject* parent = nullptr);
 
     // Watches folder from now on, in place of the folder watched before, whose changes still
-    // waiting are dropped. The same folder again only takes up a watch that was lost.
+    // waiting are dropped. The same folder again only takes up a watch that was lost, or one
+    // that followed the folder away when another took its name.
     void Watch(const QString& folder);
     // False when the folder's changes cannot be seen: a name that is not UTF-8, which the
     // system's watch cannot be given; the folder gone; the system's watches used up.
@@ -30,9 +34,16 @@ signals:
     void Changed();
 
 private:
-    void Due();
+    // The folder a path names now, as the file system knows it apart from others; nothing when
+    // no folder is there.
+    using Identity = std::optional<std::pair<quint64, quint64>>;
+    static Identity IdentityOf(const QString& folder);
 
-    QFileSystemWatcher watcher_;
+    void Due();
+    void Notice();
+
+    QFileSystemWatcher watcher_;  // the folder, and the folders above it
     QTimer due_;
     QString folder_;
+    Identity identity_;
 };

@@ -87,6 +87,16 @@ Main::Main(BrowserView& brow, DesktopServices& desktop, PubMod& pubMod, QWidget*
     Drive1->setGeometry(0, 104, 233, 20);
     File1->setGeometry(240, 0, 241, 126);
     File1->setPattern(QStringLiteral("*.htm;*.html;*.txt"));
+    // What a screen reader calls the lists; a tree's column is read out by its header's text,
+    // even with the header hidden. A drop-down list is named by a label for it where the reader
+    // takes its name for its value, as on Linux; the design shows none, so the label is hidden.
+    Drive1->setAccessibleName(QStringLiteral("ドライブ"));
+    auto* driveLabel = new QLabel(Drive1->accessibleName(), picFile);
+    driveLabel->setBuddy(Drive1);
+    driveLabel->hide();
+    Dir1->setAccessibleName(QStringLiteral("フォルダ"));
+    Dir1->setHeaderLabel(Dir1->accessibleName());
+    File1->setAccessibleName(QStringLiteral("ファイル"));
 
     QWidget* view = Brow.Widget();
     view->setParent(this);
@@ -113,6 +123,9 @@ Main::Main(BrowserView& brow, DesktopServices& desktop, PubMod& pubMod, QWidget*
     connect(Dir1, &DirListBox::Change, this, &Main::Dir1_Change);
     connect(Dir1, &DirListBox::ReadFailed, this, [this](const QString& path, const QString& reason) {
         ReportUnreadable(QStringLiteral("フォルダ"), path, reason);
+        // A line whose folder is gone before the list saw it go goes now.
+        if (desktop_.GetAttributes(path) == std::nullopt)
+            FolderWatch_Changed();
     });
     connect(File1, &FileListBox::KeyDown, this, &Main::File1_KeyDown);
     connect(File1, &FileListBox::KeyDown, this, &Main::Lists_KeyDown);
@@ -122,6 +135,7 @@ Main::Main(BrowserView& brow, DesktopServices& desktop, PubMod& pubMod, QWidget*
     connect(&Brow, &BrowserView::TitleChange, this, &Main::Brow_TitleChange);
     connect(&Brow, &BrowserView::StatusTextChange, this, &Main::Brow_StatusTextChange);
     connect(&Brow, &BrowserView::FolderLinkClicked, this, &Main::Brow_FolderLinkClicked);
+    connect(&Brow, &BrowserView::LocationChange, this, &Main::Brow_LocationChange);
 
     // Key preview: every key pressed in this window reaches Form_KeyDown first.
     qApp->installEventFilter(this);
@@ -243,6 +257,13 @@ void Main::File1_KeyDown(int KeyCode, int)
     if (File1->FileName().isEmpty() || KeyCode != kKeyEnter)
         return;
     const QString path = platform::JoinPath(File1->Path(), File1->FileName());
+    // Gone before the list saw it go: the page shown stays in view, the status line says why
+    // nothing else comes, and the lists catch up with the disk at once.
+    if (desktop_.FindFile(path, DesktopServices::kFiles).isEmpty()) {
+        Label1->setText(QStringLiteral("ファイル %1 が見つかりません。").arg(LegibleText(path)));
+        FolderWatch_Changed();
+        return;
+    }
     const bool shown = Brow.Navigate(QStringLiteral("file:///") + path);
     Brow.setVisible(shown);
     if (!shown) {
@@ -283,14 +304,27 @@ void Main::GivePattern(const QString& pattern)
     const QString reason = File1->setPattern(pattern);
     if (!reason.isEmpty())
         ReportUnreadable(QStringLiteral("フォルダ"), File1->Path(), reason);
+    else if (File1->FileName().isEmpty())
+        Brow_LocationChange(Brow.LocationURL());  // the chosen file filtered out: the shown one, if listed
 }
 
 void Main::Brow_TitleChange(const QString& Text)
 {
     setWindowTitle(Text + QStringLiteral(" - [") + DesktopServices::ApplicationTitle() + QStringLiteral("]"));
+    Brow.Widget()->setAccessibleName(Text);  // what a screen reader calls the page
 }
 
 void Main::Brow_StatusTextChange(const QString& Text) { Label1->setText(Text); }
+
+// A page in another folder, or none of a listed type, leaves the lists and the choice as they are.
+void Main::Brow_LocationChange(const QString& Location)
+{
+    if (!IsLocal(Location))
+        return;
+    const QString path = PagePath(Location);
+    if (platform::FolderOf(path) == File1->Path())
+        File1->ChooseListed(path.mid(path.lastIndexOf(platform::kSeparator) + 1));
+}
 
 void Main::ReportUnreadable(const QString& kind, const QString& path, const QString& reason)
 {

@@ -67,6 +67,8 @@ public slots:
     void Brow_StatusTextChange(const QString& Text);
     // Not of the design: a link in the page to a local folder opens it in the lists.
     void Brow_FolderLinkClicked(const QString& Path);
+    // Not of the design: the file list's choice follows the page shown in the listed folder.
+    void Brow_LocationChange(const QString& Location);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -75,6 +77,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether the browser view's location is that of a local file ("file:///" in any case), and
+    // the page's local path: the location without it, or the whole location when it is shorter.
+    static bool IsLocal(const QString& location);
+    static QString PagePath(const QString& location);
     void AddViewerKeys();
     bool IsInThisWindow(const QWidget* widget) const;
     bool FollowCommandLine(const QString& commandLine);
@@ -86,6 +92,9 @@ private:
     QString ReadListsAgain();
     void WatchShownFolder();
     void FolderWatch_Changed();
+    // Moves the lists up to the nearest folder still there when the shown one is gone, and tells
+    // the user; false when it is still there, though it cannot be read.
+    bool LeaveVanishedFolder();
 
     DesktopServices& desktop_;
     PubMod& pubMod_;

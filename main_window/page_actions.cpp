@@ -6,26 +6,18 @@
 #include "platform/browser/browser_view.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/desktop/general_date.h"
+#include "platform/paths/native_path.h"
 #include "platform/paths/separator.h"
 #include "settings/pub_mod.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <optional>
 
 namespace {
 
 const QString kLocal = QStringLiteral("file:///");
 const QString kCrLf = QStringLiteral("\r\n");
-
-// The page's local path: the location without its "file:///". The browser view gives the path
-// decoded and with this platform's separators after it; a separator is never altered.
-QString PagePath(const QString& location)
-{
-    if (location.size() < kLocal.size())
-        return location;
-    QString path = location.mid(kLocal.size());
-    path.replace(u'/', platform::kSeparator);
-    return path;
-}
 
 // What follows the last dot of the path, wherever that dot stands; nothing without a dot.
 std::optional<QString> Extension(const QString& pagePath)
@@ -51,6 +43,16 @@ qint16 TextAttributeOf(const std::optional<QString>& extension, const PubMod& pu
     return flag;
 }
 
+// Where the design shows no box: what could not be started or opened, and why, goes to the status
+// line, also when the desktop tells only later, and not to a window closed meanwhile.
+DesktopServices::Failure TellOn(QLabel* statusLine, const QString& what)
+{
+    return [line = QPointer<QLabel>(statusLine), what](const QString& why) {
+        if (line)
+            line->setText(what + why);
+    };
+}
+
 QString FileInformation(DesktopServices& desktop, const QString& pagePath, const std::optional<QString>& extension)
 {
     QString text = QStringLiteral("－ファイル名－ ") + kCrLf + pagePath + kCrLf + kCrLf;
@@ -59,20 +61,34 @@ QString FileInformation(DesktopServices& desktop, const QString& pagePath, const
     // A size or a date that cannot be read leaves its line out whole.
     if (const std::optional<qint64> size = desktop.FileLength(pagePath))
         text += QStringLiteral("－ファイルサイズ－") + QString(9, u' ') + QStringLiteral("： ") + QString::number(*size) + kCrLf;
+    // The date in the Japanese general form, as the rest of the box, whatever the user's locale.
     if (const std::optional<QDateTime> modified = desktop.FileModified(pagePath)) {
         text += QStringLiteral("－日付－") + QString(22, u' ') + QStringLiteral("： ") +
-                platform::GeneralDate(*modified, QLocale::system()).trimmed();
+                platform::GeneralDate(*modified, QLocale(QLocale::Japanese, QLocale::Japan)).trimmed();
     }
     return text;
 }
 
 }  // namespace
 
+bool Main::IsLocal(const QString& location) { return location.left(kLocal.size()).toLower() == kLocal; }
+
+// The browser view gives the path decoded and with this platform's separators after the
+// "file:///"; a separator is never altered.
+QString Main::PagePath(const QString& location)
+{
+    if (location.size() < kLocal.size())
+        return location;
+    QString path = location.mid(kLocal.size());
+    path.replace(u'/', platform::kSeparator);
+    return path;
+}
+
 // Each step runs on what the earlier ones gave; a check that cannot be made counts as failed.
 void Main::cmdOpen_Click(int Index)
 {
     const QString location = Brow.LocationURL();
-    if (Index != 2 && location.left(kLocal.size()).toLower() != kLocal) {
+    if (Index != 2 && !IsLocal(location)) {
         desktop_.Beep();
         desktop_.ShowMessage(QStringLiteral("これはローカルのファイルでは有りません。"), DesktopServices::kPlain);
         return;
@@ -99,17 +115,20 @@ void Main::cmdOpen_Click(int Index)
             return;
         }
         // The page is the editor's one argument, whatever blanks its path holds; no shell sees it.
-        desktop_.StartProgram(plugInPath[0], {pagePath});
+        desktop_.StartProgram(plugInPath[0], {pagePath},
+                              TellOn(Label1, QStringLiteral("HTMLエディター %1 を起動できません。").arg(LegibleText(plugInPath[0]))));
         break;
     case 2:
         if (desktop_.FindFile(plugInPath[1], DesktopServices::kFiles).isEmpty()) {
             desktop_.ShowMessage(QStringLiteral("FTPソフトが正しく設定されていません"), DesktopServices::kPlain);
             return;
         }
-        desktop_.StartProgram(plugInPath[1], {});
+        desktop_.StartProgram(plugInPath[1], {},
+                              TellOn(Label1, QStringLiteral("FTPソフト %1 を起動できません。").arg(LegibleText(plugInPath[1]))));
         break;
     case 3:
-        desktop_.ShellExecute(this, pagePath, platform::FolderOf(pagePath));
+        desktop_.ShellExecute(this, pagePath, platform::FolderOf(pagePath),
+                              TellOn(Label1, QStringLiteral("%1 を開けません。").arg(LegibleText(pagePath))));
         break;
     case 4:
         desktop_.ShowMessage(FileInformation(desktop_, pagePath, extension), DesktopServices::kInformationRightToLeft,

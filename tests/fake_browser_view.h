@@ -18,6 +18,7 @@ public:
         history_ = history_.mid(0, current_ + 1);
         history_ << address;
         current_ = int(history_.size()) - 1;
+        emit LocationChange(address);
         return true;
     }
     bool GoBack() override { return Step(-1, QStringLiteral("GoBack")); }
@@ -50,6 +51,7 @@ private:
         if (current_ < 0 || target < 0 || target >= history_.size())
             return false;
         current_ = target;
+        emit LocationChange(history_[current_]);
         return true;
     }
 

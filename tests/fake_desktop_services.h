@@ -42,14 +42,15 @@ public:
     QString CommandLine() override { return commandLine; }
     QString AppDirectory() override { return appDirectory; }
     std::vector<DriveInfo> Drives() override { return drives; }
-    bool StartProgram(const QString& program, const QStringList& arguments) override
+    bool StartProgram(const QString& program, const QStringList& arguments, const Failure& = {}) override
     {
         started << (QStringList{program} + arguments);
         return true;
     }
-    bool ShellExecute(QWidget*, const QString& file, const QString& directory) override
+    bool ShellExecute(QWidget*, const QString& file, const QString& directory, const Failure& failed = {}) override
     {
         opened << QStringList{file, directory};
+        openFailed = failed;
         return true;
     }
     bool OpenAddress(const QString& address) override
@@ -86,6 +87,8 @@ public:
     QList<QStringList> started;
     QList<QStringList> opened;
     QStringList addresses;  // handed to the desktop's program for their scheme
+    // What the last opening would be told if the desktop's opener gave up; the test gives up for it.
+    Failure openFailed;
     QStringList help;
 
 private:

@@ -44,6 +44,9 @@ public:
 signals:
     void TitleChange(const QString& text);
     void StatusTextChange(const QString& text);
+    // The view moved to another page, by Navigate, the history or the page's own links; the
+    // location as LocationURL gives it.
+    void LocationChange(const QString& location);
     void FindResult(bool found);
     // The user clicked a link in the page to this local folder; the view stays on the page.
     void FolderLinkClicked(const QString& path);

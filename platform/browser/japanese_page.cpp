@@ -49,6 +49,16 @@ bool JapanesePage::javaScriptPrompt(const QUrl&, const QString& msg, const QStri
     return ok;
 }
 
+// The engine's own page for a load that failed speaks to the console too, of its own workings
+// ("non-JS module files deprecated"): nothing for the terminal. Pages' own words still go there.
+void JapanesePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                           int lineNumber, const QString& sourceID)
+{
+    if (sourceID.startsWith(QLatin1String("chrome-error:")))
+        return;
+    QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
+}
+
 void UseJapaneseMenu(QWebEngineView* view)
 {
     view->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -21,18 +21,33 @@ std::optional<QUrl> UrlOfAddress(const QString& address)
 #endif
 }
 
+namespace {
+
+// A file URL names a file of this machine when it names no host, or localhost; any other host is
+// a server, whose files the file system here does not reach by path.
+bool OnThisMachine(const QUrl& url)
+{
+    return url.isLocalFile() &&
+           (url.host().isEmpty() || url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0);
+}
+
+}  // namespace
+
 QString LocalPathOf(const QUrl& url)
 {
+    QUrl file = url;
+    if (OnThisMachine(url))
+        file.setHost(QString());
 #ifdef Q_OS_UNIX
-    if (url.host().isEmpty())
-        return TextOfNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+    if (file.host().isEmpty())
+        return TextOfNative(QByteArray::fromPercentEncoding(file.path(QUrl::FullyEncoded).toLatin1()));
 #endif
-    return url.toLocalFile();
+    return file.toLocalFile();
 }
 
 QString LocationOf(const QUrl& url)
 {
-    if (url.isLocalFile())
+    if (OnThisMachine(url))
         return kFileScheme + LocalPathOf(url);
     return url.toString(QUrl::FullyEncoded);
 }

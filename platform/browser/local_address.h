@@ -12,11 +12,12 @@ inline constexpr QLatin1String kFileScheme("file:///");
 // "file:///" and an existing local file or folder.
 std::optional<QUrl> UrlOfAddress(const QString& address);
 
-// The local path of a file URL, as text that gives back the bytes the URL carries.
+// The local path of a file URL, as text that gives back the bytes the URL carries; a file on a
+// server in the form "//server/path".
 QString LocalPathOf(const QUrl& url);
 
-// "file:///" and the fully decoded local path for a local file; other addresses as the URL
-// spells them.
+// "file:///" and the fully decoded local path for a file of this machine (no host, or localhost);
+// other addresses, a file on a server among them, as the URL spells them.
 QString LocationOf(const QUrl& url);
 
 // An address as the user knows it, for messages: a local file by its path as it reads, anything

@@ -1,5 +1,6 @@
 #include "platform/browser/web_browser_view.h"
 
+#include "platform/browser/drawing_window.h"
 #include "platform/browser/japanese_page.h"
 #include "platform/browser/local_address.h"
 #include "platform/browser/page_links.h"
@@ -37,11 +38,14 @@ QString CaptionOf(const QString& title, const QUrl& url)
 // loads, so the program's default locale stays Japanese, as its interface is.
 //
 // The engine takes its flags from the environment when it starts, the program's own and no one
-// else's.
+// else's. It composes a page's layers in software: composed on the GPU, its start often raced to
+// make the compositor's context before its GPU thread was ready, lost, tried again, and said so
+// on the terminal ("Failed to send GpuControl.CreateCommandBuffer"). Pages of text and pictures
+// come up as fast either way (bench/startup_bench.py).
 QWebEngineView* JapaneseEngineView(QObject* owner)
 {
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", OfflineEngineFlags());
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", OfflineEngineFlags() + " --disable-gpu-compositing");
     auto* view = new QWebEngineView;
     view->setPage(new JapanesePage(NewPageProfile(owner), view));
     UseJapaneseMenu(view);
@@ -59,7 +63,9 @@ WebBrowserView::WebBrowserView(DesktopServices& desktop, QObject* parent)
     // the view made for OpenGL at once.
     auto* openGlFromTheStart = new QOpenGLWidget(view_);
     openGlFromTheStart->hide();
+    HideDrawingWindowsFromReaders(view_);
 
+    connect(view_, &QWebEngineView::urlChanged, this, [this](const QUrl& url) { emit LocationChange(LocationOf(url)); });
     connect(view_, &QWebEngineView::titleChanged, this,
             [this](const QString& title) { emit TitleChange(CaptionOf(title, view_->url())); });
     // The link under the mouse shows in the status line while it is there, then what was there.

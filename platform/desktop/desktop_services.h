@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -89,11 +90,18 @@ public:
     // The file systems a user can browse, the root first.
     virtual std::vector<DriveInfo> Drives() = 0;
 
-    // Starts program on its own, never through a shell; false when it could not be started. A
-    // program named without a folder is the one in the current folder, as FindFile finds it.
-    virtual bool StartProgram(const QString& program, const QStringList& arguments) = 0;
-    // Opens file with the desktop's handler for its type, started in directory.
-    virtual bool ShellExecute(QWidget* owner, const QString& file, const QString& directory) = 0;
+    // Why a program did not start, or a file did not open, in a few words for the status line.
+    using Failure = std::function<void(const QString& why)>;
+
+    // Starts program on its own, never through a shell; false, and failed told why, when it
+    // could not be started. A program named without a folder is the one in the current folder,
+    // as FindFile finds it.
+    virtual bool StartProgram(const QString& program, const QStringList& arguments, const Failure& failed = {}) = 0;
+    // Opens file with the desktop's handler for its type, started in directory. The desktop's
+    // opener finds out only while it runs that it has no program for the type: failed is then
+    // told why, later, while the caller has gone on.
+    virtual bool ShellExecute(QWidget* owner, const QString& file, const QString& directory,
+                              const Failure& failed = {}) = 0;
     // Opens address, a URL with a scheme such as https or mailto, with the desktop's program for
     // that scheme (the browser, the mail program); false when it could not be handed over.
     virtual bool OpenAddress(const QString& address) = 0;

@@ -169,7 +169,42 @@ std::vector<DriveInfo> QtDesktopServices::Drives()
     return drives;
 }
 
-bool QtDesktopServices::StartProgram(const QString& program, const QStringList& arguments)
+namespace {
+
+// Why program cannot be run, in a few words; empty when nothing stands in the way.
+QString WhyNotRunnable(const QString& program)
+{
+    const std::optional<NativeStatus> status = StatusOf(program);
+    if (!status)
+        return QStringLiteral("見つかりません。");
+    if (status->folder)
+        return QStringLiteral("フォルダです。");
+#ifdef Q_OS_UNIX
+    const std::optional<QByteArray> native = NativeOfText(program);
+    if (native && ::access(native->constData(), X_OK) != 0)
+        return QStringLiteral("実行が許可されていません。");
+#endif
+    return {};
+}
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+// How xdg-open ended, in a few words: its exit codes as xdg-utils documents them.
+QString WhyNotOpened(QProcess::ExitStatus status, int code)
+{
+    if (status != QProcess::NormalExit)
+        return QStringLiteral("xdg-open が異常終了しました。");
+    switch (code) {
+    case 2: return QStringLiteral("ファイルが見つかりません。");
+    case 3: return QStringLiteral("関連づけられたプログラムがありません。");
+    case 4: return QStringLiteral("関連づけられたプログラムで開けませんでした。");
+    default: return QStringLiteral("xdg-open が失敗しました（終了コード %1）。").arg(code);
+    }
+}
+#endif
+
+}  // namespace
+
+bool QtDesktopServices::StartProgram(const QString& program, const QStringList& arguments, const Failure& failed)
 {
     // The program is started from C strings, where a NUL would end a text early: what ran would
     // not be what was asked for.
@@ -186,21 +221,58 @@ bool QtDesktopServices::StartProgram(const QString& program, const QStringList& 
     if (!CanHandOver(file) ||
         !std::all_of(arguments.begin(), arguments.end(), [this](const QString& a) { return CanHandOver(a); }))
         return false;
-    return QProcess::startDetached(file, arguments);
+    QString why = WhyNotRunnable(file);
+    if (why.isEmpty() && !QProcess::startDetached(file, arguments))
+        why = QStringLiteral("プログラムとして実行できません。");  // not a program the system can run
+    if (!why.isEmpty() && failed)
+        failed(why);
+    return why.isEmpty();
 }
 
-bool QtDesktopServices::ShellExecute(QWidget*, const QString& file, const QString& directory)
+bool QtDesktopServices::ShellExecute(QWidget*, const QString& file, const QString& directory, const Failure& failed)
 {
     // A name beginning with "-" would be taken for an option; an absolute path never is.
     const QString target = QDir(directory).absoluteFilePath(file);
     if (!CanHandOver(target) || !CanHandOver(directory))
         return false;
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    // xdg-open is the desktop's own "open"; starting it directly lets the handler inherit the
-    // page's folder as its working folder.
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {target}, directory);
+    // xdg-open is the desktop's own "open"; started directly, the handler inherits the page's
+    // folder as its working folder. Whether it found a handler shows only in how it ends, which
+    // may be long after: without a desktop of its own it waits for the handler to close. So it is
+    // watched, not waited for, and never stopped: when this program ends, the watch is left
+    // behind and the opener and its handler live on.
+    auto* opener = new QProcess;
+    opener->setProgram(QStringLiteral("xdg-open"));
+    opener->setArguments({target});
+    opener->setWorkingDirectory(directory);
+    // What it tries on its way, line by line, is no news on the terminal: the status line tells
+    // what came of it.
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    // A session of its own, as a detached program has: what ends this program from its terminal
+    // (Ctrl+C, the terminal closing) does not end the handler.
+    opener->setChildProcessModifier([] { ::setsid(); });
+    QObject::connect(opener, &QProcess::finished, opener, [opener, failed](int code, QProcess::ExitStatus status) {
+        if (failed && (status != QProcess::NormalExit || code != 0))
+            failed(WhyNotOpened(status, code));
+        opener->deleteLater();
+    });
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, failed](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        if (failed)
+            failed(QStringLiteral("xdg-open が見つかりません。"));
+        opener->deleteLater();
+    });
+    opener->start();
+    return true;
 #else
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(target)))
+        return true;
+    if (failed)
+        failed(QStringLiteral("関連づけられたプログラムがありません。"));
+    return false;
 #endif
 }
 

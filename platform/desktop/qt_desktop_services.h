@@ -25,8 +25,11 @@ public:
     QString CommandLine() override;
     QString AppDirectory() override;
     std::vector<DriveInfo> Drives() override;
-    bool StartProgram(const QString& program, const QStringList& arguments) override;
-    bool ShellExecute(QWidget* owner, const QString& file, const QString& directory) override;
+    bool StartProgram(const QString& program, const QStringList& arguments, const Failure& failed = {}) override;
+    // On Linux the opener is xdg-open, watched while it runs; the handler it starts lives on after
+    // this program ends.
+    bool ShellExecute(QWidget* owner, const QString& file, const QString& directory,
+                      const Failure& failed = {}) override;
     bool OpenAddress(const QString& address) override;
     QString GetShortPathName(const QString& path) override;
     bool WinHelp(QWidget* owner, const QString& helpFile, int command, int data) override;

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -29,6 +30,7 @@
 #include <QTreeWidgetItemIterator>
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -285,33 +287,120 @@ private slots:
                  qPrintable(QStringLiteral("%1 readings in %2 ms").arg(read).arg(took)));
     }
 
-    void folderGoneIsToldOnce()
+    void shownFolderGoneMovesTheListsUp_data()
     {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("nearest");  // relative to the test's folder
+        QTest::newRow("deleted") << "deleted" << "site";
+        QTest::newRow("renamed away") << "renamed" << "site";
+        QTest::newRow("a folder above renamed") << "above renamed" << "";
+        QTest::newRow("deleted with the folder above") << "above deleted" << "";
+        QTest::newRow("its disk unmounted") << "unmounted" << "site/disk";
+    }
+
+    // The watch sees the shown folder go, however it goes; the lists move up to the nearest folder
+    // still there, the user is told once, and nothing in the lists names what is gone.
+    void shownFolderGoneMovesTheListsUp()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, nearest);
+        QDir top(dir_->path());
+        QVERIFY(top.mkpath(QStringLiteral("site/disk")));
+        const QString disk = top.filePath(QStringLiteral("site/disk"));
+        if (how == u"unmounted") {
+            if (geteuid() != 0 || QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "sorvane-test", disk}) != 0)
+                QSKIP("mounting a file system needs root and a system that allows it");
+        }
+        const auto unmount = qScopeGuard([&] {
+            if (how == u"unmounted")
+                QProcess::execute(QStringLiteral("umount"), {"-l", disk});
+        });
+        const QString shown = top.filePath(QStringLiteral("site/disk/shown"));
+        QVERIFY(top.mkpath(QStringLiteral("site/disk/shown/inner")));
+        QVERIFY(MakeNative(shown, "s.htm", "x"));
+        Env env(shown);
+        Main& w = *env.main;
+        QCOMPARE(w.Dir1->Path(), shown);
+        QCOMPARE(Listed(w.File1), QStringList{QStringLiteral("s.htm")});
+
+        if (how == u"deleted")
+            QVERIFY(QDir(disk).removeRecursively());
+        else if (how == u"renamed")
+            QVERIFY(top.rename(QStringLiteral("site/disk"), QStringLiteral("site/moved")));
+        else if (how == u"above renamed")
+            QVERIFY(top.rename(QStringLiteral("site"), QStringLiteral("elsewhere")));
+        else if (how == u"above deleted")
+            QVERIFY(QDir(top.filePath(QStringLiteral("site"))).removeRecursively());
+        else
+            QCOMPARE(QProcess::execute(QStringLiteral("umount"), {"-l", disk}), 0);
+
+        const QString expected = top.filePath(nearest);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Dir1->Path(), QDir::cleanPath(expected), 5000);
+        QCOMPARE(w.File1->Path(), w.Dir1->Path());
+        QCOMPARE(env.desktop.messages.size(), size_t(1));
+        const QString told = env.desktop.messages.front().prompt;
+        QVERIFY2(told.contains(shown) && told.contains(QStringLiteral("見つかりません")), qPrintable(told));
+        QVERIFY(w.folderWatch_->Watching());
+        for (QTreeWidgetItemIterator it(w.Dir1); *it; ++it) {
+            const QString line = (*it)->data(0, Qt::UserRole).toString();
+            QVERIFY2(!line.startsWith(top.filePath(QStringLiteral("site/disk/"))) && !line.startsWith(shown), qPrintable(line));
+        }
+        QVERIFY(!Listed(w.File1).contains(QStringLiteral("s.htm")));
+
+        // F5 reads where the lists are now, and tells nothing more; the window goes on working.
+        QTest::keyClick(w.File1, Qt::Key_F5);
+        QCOMPARE(w.Dir1->Path(), QDir::cleanPath(expected));
+        QCOMPARE(env.desktop.messages.size(), size_t(1));
+        QVERIFY(env.brow.navigated.isEmpty());
+        QVERIFY(env.brow.Visible());
+    }
+
+    void fileGoneBeforeTheListsCaughtUp_data()
+    {
+        QTest::addColumn<bool>("folderGone");  // with the folder it was in, or alone
+        QTest::newRow("the file alone") << false;
+        QTest::newRow("with its folder") << true;
+    }
+
+    // Shown from a list that has not yet seen it go, a file that is gone leaves the page in view,
+    // says so in the status line, and the lists catch up at once.
+    void fileGoneBeforeTheListsCaughtUp()
+    {
+        QFETCH(bool, folderGone);
         const QString sub = dir_->filePath(QStringLiteral("sub"));
         QVERIFY(MakeNative(sub, "s.htm", "x"));
+        QVERIFY(MakeNative(sub, "t.htm", "x"));
         Env env(sub);
         Main& w = *env.main;
+        w.File1->setFileName(QStringLiteral("t.htm"));
+        w.File1_KeyDown(13, 0);
+        QCOMPARE(env.brow.navigated.size(), 1);
+        w.File1->setFileName(QStringLiteral("s.htm"));
+        const QString gone = QDir(sub).filePath(QStringLiteral("s.htm"));
+        QVERIFY(folderGone ? QDir(sub).removeRecursively() : QFile::remove(gone));
+
+        w.File1_DblClick();  // before the watch tells of it
+        QCOMPARE(env.brow.navigated.size(), 1);
+        QVERIFY(env.brow.Visible());
+        QCOMPARE(env.brow.LocationURL(), QStringLiteral("file:///") + QDir(sub).filePath(QStringLiteral("t.htm")));
+        QCOMPARE(w.Label1->text(), QStringLiteral("ファイル %1 が見つかりません。").arg(gone));
+        QVERIFY(!Listed(w.File1).contains(QStringLiteral("s.htm")));
+        QCOMPARE(w.Dir1->Path(), folderGone ? dir_->path() : sub);
+        QCOMPARE(env.desktop.messages.size(), size_t(folderGone ? 1 : 0));
+    }
+
+    void folderLineGoneBeforeTheListsCaughtUp()
+    {
+        const QString sub = dir_->filePath(QStringLiteral("sub"));
+        Env env(dir_->path());
+        Main& w = *env.main;
+        w.Dir1->setCurrentItem(LineOf(w.Dir1, sub));
         QVERIFY(QDir(sub).removeRecursively());
-        QTRY_COMPARE(env.desktop.messages.size(), size_t(1));
-        QVERIFY(env.desktop.messages.front().prompt.contains(sub));
+        QTest::keyClick(w.Dir1, Qt::Key_Return);  // before the watch tells of it
+        QCOMPARE(env.desktop.messages.size(), size_t(1));
         QVERIFY(env.desktop.messages.front().prompt.contains(QStringLiteral("見つかりません")));
-        // The lists stay as they were, and the window goes on working.
-        QCOMPARE(w.Dir1->Path(), sub);
-        QCOMPARE(w.File1->ListCount(), 1);
-        QVERIFY(!w.folderWatch_->Watching());
-        // F5 is asked for: it tells again.
-        QTest::keyClick(w.File1, Qt::Key_F5);
-        QCOMPARE(env.desktop.messages.size(), size_t(2));
-        // Come back, the folder is followed again from F5 on.
-        QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("sub")));
-        QTest::keyClick(w.File1, Qt::Key_F5);
-        QCOMPARE(w.File1->ListCount(), 0);
-        QVERIFY(w.folderWatch_->Watching());
-        QVERIFY(MakeNative(sub, "back.htm", "x"));
-        QTRY_COMPARE(Listed(w.File1), QStringList{QStringLiteral("back.htm")});
-        QCOMPARE(env.desktop.messages.size(), size_t(2));
-        QTest::keyClick(w.Dir1, Qt::Key_Backspace);
         QCOMPARE(w.Dir1->Path(), dir_->path());
+        QVERIFY(!LineOf(w.Dir1, sub));
     }
 
     void folderUnreadableIsToldOnceUntilReadableAgain()

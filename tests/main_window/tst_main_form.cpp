@@ -1,5 +1,6 @@
 // The main window run for real against a fake browser view and fake desktop services.
 
+#include "answer_dialog.h"
 #include "legacy_names.h"
 #include "main_window/dir_list_box.h"
 #include "main_window/drive_list_box.h"
@@ -11,13 +12,13 @@
 #include "started_window.h"
 #include "unprivileged.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -27,6 +28,13 @@
 #include <unistd.h>
 
 namespace {
+
+// What a screen reader reads as the name of a control: the name of a label for it, else its own.
+QString ReadName(QAccessibleInterface* control)
+{
+    const auto labels = control->relations(QAccessible::Label);
+    return labels.isEmpty() ? control->text(QAccessible::Name) : labels.first().first->text(QAccessible::Name);
+}
 
 void Touch(const QString& path)
 {
@@ -100,6 +108,26 @@ private slots:
         QCOMPARE(w.File1->Pattern(), QStringLiteral("*.htm;*.html;*.txt"));
         QVERIFY(env.brow.Visible());
         QVERIFY(w.Label1->text().isEmpty());
+    }
+
+    // A screen reader reads each list by its name, and the folder list's one column by a name too.
+    void listsAreNamedForScreenReaders()
+    {
+        Env env(dir_->path());
+        const struct {
+            QWidget* list;
+            const char* name;
+        } lists[] = {{env.main->Drive1, "ドライブ"}, {env.main->Dir1, "フォルダ"}, {env.main->File1, "ファイル"}};
+        for (const auto& l : lists) {
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(l.list);
+            QVERIFY(list);
+            QCOMPARE(ReadName(list), QString::fromUtf8(l.name));
+            for (int i = 0; i < list->childCount(); ++i) {
+                QAccessibleInterface* child = list->child(i);
+                if (child && child->role() == QAccessible::ColumnHeader)
+                    QCOMPARE(child->text(QAccessible::Name), QString::fromUtf8(l.name));
+            }
+        }
     }
 
     void listsStartAtCurrentFolder()
@@ -555,9 +583,8 @@ private slots:
         QCOMPARE(Listed(env.main->File1), designed);
         env.desktop.answers = {QStringLiteral("css")};
         QPointer<Prop> shown;
-        QTimer::singleShot(0, [&] {
-            shown = qobject_cast<Prop*>(QApplication::activeModalWidget());
-            QVERIFY(shown);
+        AnswerDialog<Prop> answer([&](Prop* prop) {
+            shown = prop;
             QCOMPARE(shown->parentWidget(), env.main.get());
             QVERIFY(shown->isModal());
             QCOMPARE(shown->List1->count(), 3);
@@ -565,12 +592,49 @@ private slots:
             QTest::mouseClick(shown->Command3[ok ? 0 : 1], Qt::LeftButton);
         });
         QTest::mouseClick(env.main->cmdProp, Qt::LeftButton);
+        QCOMPARE(answer.Answered(), 1);
         QVERIFY(!shown);  // closed and gone when the click returns
         QVERIFY(profile.open(QIODevice::ReadOnly));
         QCOMPARE(profile.readAll() != before, ok);
         QCOMPARE(env.main->File1->Pattern(), ok ? QStringLiteral("*.htm;*.html;*.txt;*.css") : QStringLiteral("*.htm;*.html;*.txt"));
         const QStringList withCss{designed[0], designed[1], designed[2], QStringLiteral("d.css"), designed[3]};
         QCOMPARE(Listed(env.main->File1), ok ? withCss : designed);
+        QVERIFY(env.desktop.messages.empty());
+    }
+
+    // The file list's choice follows the page shown when it lies in the listed folder, whatever
+    // led there (a link, the history, the Customize dialog listing the folder anew), and the
+    // lists stay where they are when it lies elsewhere.
+    void choiceFollowsTheShownFile()
+    {
+        Env env(dir_->path());
+        Main& w = *env.main;
+        Choose(w.File1, QStringLiteral("a.htm"));
+        env.main->File1_KeyDown(13, 0);
+        env.brow.Navigate(QStringLiteral("file:///") + dir_->filePath(QStringLiteral("c.txt")));  // a link
+        QCOMPARE(w.File1->FileName(), QStringLiteral("c.txt"));
+        Touch(dir_->filePath(QStringLiteral("sub/other.htm")));
+        env.brow.Navigate(QStringLiteral("file:///") + dir_->filePath(QStringLiteral("sub/other.htm")));
+        env.brow.Navigate(QStringLiteral("file:///") + dir_->filePath(QStringLiteral("d.css")));  // not listed
+        env.brow.Navigate(QStringLiteral("https://example.com/"));
+        QCOMPARE(w.File1->FileName(), QStringLiteral("c.txt"));
+        QCOMPARE(w.Dir1->Path(), dir_->path());
+        QVERIFY(env.brow.GoBack() && env.brow.GoBack() && env.brow.GoBack() && env.brow.GoBack());
+        QCOMPARE(w.File1->FileName(), QStringLiteral("a.htm"));
+        QVERIFY(env.brow.GoForward());
+        QCOMPARE(w.File1->FileName(), QStringLiteral("c.txt"));
+
+        // OK lists the folder anew under the new pattern, the shown file still chosen.
+        env.desktop.answers = {QStringLiteral("css")};
+        AnswerDialog<Prop> answer([](Prop* prop) {
+            prop->Command1_Click(0);
+            QTest::mouseClick(prop->Command3[0], Qt::LeftButton);
+        });
+        QTest::mouseClick(w.cmdProp, Qt::LeftButton);
+        QCOMPARE(answer.Answered(), 1);
+        QCOMPARE(w.File1->Pattern(), QStringLiteral("*.htm;*.html;*.txt;*.css"));
+        QCOMPARE(w.File1->FileName(), QStringLiteral("c.txt"));
+        QCOMPARE(w.File1->currentIndex().data().toString(), QStringLiteral("c.txt"));
         QVERIFY(env.desktop.messages.empty());
     }
 

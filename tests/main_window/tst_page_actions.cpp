@@ -8,6 +8,7 @@
 #include "settings/pub_mod.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -54,6 +55,13 @@ struct Env {
     PubMod pub{app.path()};
     bool loaded = false;
     std::unique_ptr<Main> main;
+};
+
+// The real desktop services, with messages written down instead of shown.
+class RecordingDesktop : public QtDesktopServices {
+public:
+    void ShowMessage(const QString& prompt, int, const QString&) override { messages << prompt; }
+    QStringList messages;
 };
 
 const QString kNotLocal = QStringLiteral("これはローカルのファイルでは有りません。");
@@ -260,6 +268,64 @@ private slots:
             QVERIFY2(prompt.contains(QStringLiteral("－ファイルサイズ－         ： %1\r\n").arg(name.content.size())),
                      qPrintable(LegibleText(prompt)));
         }
+    }
+
+    void failedStartIsToldOnTheStatusLine_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QByteArray>("program");  // what the program's file holds
+        QTest::addColumn<bool>("runnable");       // whether it may be run
+        QTest::addColumn<QString>("told");        // "@" for the program's path
+        const QByteArray script("#!/bin/sh\n");
+        QTest::newRow("editor not allowed to run") << 1 << script << false
+                                                   << "HTMLエディター @ を起動できません。実行が許可されていません。";
+        QTest::newRow("FTP program not allowed to run") << 2 << script << false
+                                                        << "FTPソフト @ を起動できません。実行が許可されていません。";
+        QTest::newRow("FTP program that is no program") << 2 << QByteArray("\x01\x02") << true
+                                                        << "FTPソフト @ を起動できません。プログラムとして実行できません。";
+    }
+
+    // The design shows no box when a program does not start; the status line says what and why.
+    void failedStartIsToldOnTheStatusLine()
+    {
+        QFETCH(int, index);
+        QFETCH(QByteArray, program);
+        QFETCH(bool, runnable);
+        QFETCH(QString, told);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString page = dir.filePath(QStringLiteral("a.htm"));
+        Write(page, "<p>x</p>");
+        const QString tool = dir.filePath(QStringLiteral("my tool"));
+        Write(tool, program);
+        QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | (runnable ? QFile::ExeOwner : QFile::Permissions())));
+        QTemporaryDir app;
+        PubMod pub(app.path());
+        QVERIFY(pub.SaveSettings({{QStringLiteral("htm"), true}}, tool, tool, {}).ok());
+        RecordingDesktop desktop;
+        FakeBrowserView brow;
+        Main main(brow, desktop, pub);
+        brow.Navigate(QStringLiteral("file:///") + page);
+        main.cmdOpen_Click(index);
+        QCOMPARE(main.Label1->text(), told.replace(u'@', tool));
+        QVERIFY(desktop.messages.empty());
+    }
+
+    // The desktop's opener gives up only after it has run: the status line hears of it then, and
+    // a window closed meanwhile hears nothing.
+    void openerGivingUpIsToldOnTheStatusLine()
+    {
+        Env env;
+        env.Show(QStringLiteral("file:///") + env.page);
+        env.main->cmdOpen_Click(3);
+        QVERIFY(env.desktop.openFailed);
+        QVERIFY(env.main->Label1->text().isEmpty());
+        env.desktop.openFailed(QStringLiteral("関連づけられたプログラムがありません。"));
+        QCOMPARE(env.main->Label1->text(), env.page + QStringLiteral(" を開けません。関連づけられたプログラムがありません。"));
+        QVERIFY(env.desktop.messages.empty());
+        env.main->cmdOpen_Click(3);
+        env.main.reset();
+        env.desktop.openFailed(QStringLiteral("関連づけられたプログラムがありません。"));
     }
 
     void realEditorGetsThePageAsOneArgument()

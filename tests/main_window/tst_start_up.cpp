@@ -1,6 +1,7 @@
 // Start-up and shutdown of the real main window against a fake browser view and desktop: the
 // settings, the command line and the plug-in paths, in their order and on their failure paths.
 
+#include "answer_dialog.h"
 #include "customize/check_list_box.h"
 #include "customize/prop.h"
 #include "fake_browser_view.h"
@@ -21,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
-#include <QTimer>
 #include <memory>
 
 namespace {
@@ -199,11 +199,7 @@ private slots:
         if (unreadable)
             QVERIFY(QFile::resize(profile, (qint64(64) << 20) + 1));
         env.desktop.answers = {QStringLiteral("htm")};
-        bool dialogSeen = false;
-        QTimer::singleShot(0, [&] {
-            auto* prop = qobject_cast<Prop*>(QApplication::activeModalWidget());
-            QVERIFY(prop);
-            dialogSeen = true;
+        AnswerDialog<Prop> answer([&](Prop* prop) {
             // The message came first, and the main window is not shown yet.
             QCOMPARE(env.Messages(), QStringList{QStringLiteral("64||設定が異常です。\r\n再設定をしてください。")});
             QVERIFY(!env.main->isVisible());
@@ -216,7 +212,7 @@ private slots:
             prop->Command3_Click(0);
         });
         env.main->Form_Load();
-        QVERIFY(dialogSeen);
+        QCOMPARE(answer.Answered(), 1);
         QCOMPARE(env.main->File1->Pattern(), QStringLiteral("*.htm"));
         // The dialog's save set the plug-in paths; the profile's are not read after it.
         QCOMPARE(env.pub.PlugInPath()[0], QString());

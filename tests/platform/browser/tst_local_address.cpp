@@ -46,10 +46,22 @@ private slots:
         QVERIFY(!UrlOfAddress(address).has_value());
     }
 
-    void remoteLocationKeptAsReported()
+    void locations_data()
     {
-        QCOMPARE(LocationOf(QUrl(QStringLiteral("http://example.org/a%20b.htm"))),
-                 QStringLiteral("http://example.org/a%20b.htm"));
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("local file") << "file:///tmp/a%20b.htm" << "file:////tmp/a b.htm";
+        QTest::newRow("localhost is this machine") << "file://localhost/tmp/a%20b.htm" << "file:////tmp/a b.htm";
+        QTest::newRow("LOCALHOST too") << "file://LOCALHOST/tmp/a.htm" << "file:////tmp/a.htm";
+        QTest::newRow("a server's file is no local file") << "file://server/share/a.htm" << "file://server/share/a.htm";
+        QTest::newRow("remote page as reported") << "http://example.org/a%20b.htm" << "http://example.org/a%20b.htm";
+    }
+
+    void locations()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, location);
+        QCOMPARE(LocationOf(QUrl(url)), location);
     }
 
 private:

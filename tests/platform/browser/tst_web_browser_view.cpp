@@ -1,5 +1,6 @@
 // The real browser view on the web engine, under a real X server.
 
+#include "answer_dialog.h"
 #include "fake_desktop_services.h"
 #include "legacy_names.h"
 #include "main_window/dir_list_box.h"
@@ -8,13 +9,13 @@
 #include "platform/browser/web_browser_view.h"
 #include "settings/pub_mod.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <algorithm>
 #include <QDir>
 #include <QFile>
@@ -234,6 +235,30 @@ private slots:
         QTest::qWait(1500);
         QCOMPARE(real.desktop.help.size(), 1);
         QVERIFY(window.picFile->isHidden());
+    }
+
+    // A screen reader finds the page by its title, and no window of the engine's own beside the
+    // program's.
+    void pageNamedForScreenReaders()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Write(dir.filePath(QStringLiteral("p.htm")), QStringLiteral("<title>会議のメモ</title><p>x</p>").toUtf8());
+        RealWindow real(dir.path(), dir.filePath(QStringLiteral("p.htm")));
+        QVERIFY(real.ShowActive());
+        QTRY_COMPARE_WITH_TIMEOUT(real.window.windowTitle(), real.Caption(QStringLiteral("会議のメモ")), 30000);
+        QAccessibleInterface* page = QAccessible::queryAccessibleInterface(real.brow.Widget());
+        QVERIFY(page);
+        QCOMPARE(page->text(QAccessible::Name), QStringLiteral("会議のメモ"));
+        QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+        QVERIFY(application);
+        QStringList windows;
+        for (int i = 0; i < application->childCount(); ++i) {
+            QAccessibleInterface* window = application->child(i);
+            if (window && window->object())
+                windows << QString::fromLatin1(window->object()->metaObject()->className()) + u' ' + window->text(QAccessible::Name);
+        }
+        QCOMPARE(windows, QStringList{QStringLiteral("Main 会議のメモ - [Sorvane v1.1a]")});
     }
 
     // The viewer's own keys reach the window while the page has the focus, and act on the engine.
@@ -586,20 +611,16 @@ private slots:
         ShownView brow;
         QStringList seen;
         QList<int> widths;
-        auto* answer = new QTimer(&brow);
-        connect(answer, &QTimer::timeout, &brow, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
+        AnswerDialog<QMessageBox> answer([&](QMessageBox* box) {
             seen << box->windowTitle() + u'|' + box->text() + u'|' + QString::number(box->textFormat());
             widths << box->width();
             for (QAbstractButton* button : box->buttons())
                 seen.last() += u'|' + button->text();
             box->button(box->buttons().size() > 1 ? QMessageBox::Cancel : QMessageBox::Ok)->click();
         });
-        answer->start(50);
         QVERIFY(brow.Navigate(QStringLiteral("file:///") + dir.filePath(QStringLiteral("boxes.htm"))));
         QTRY_COMPARE_WITH_TIMEOUT(brow.Engine()->title(), QStringLiteral("refused"), 30000);
+        QCOMPARE(answer.Answered(), 2);
         QCOMPARE(seen.size(), 2);
         QVERIFY2(seen[0].startsWith(QString::fromUtf8("Sorvane v1.1a|こんにちは <b>|%1|").arg(int(Qt::PlainText))), qPrintable(seen[0]));
         QVERIFY2(seen[1].startsWith(QStringLiteral("Sorvane v1.1a|ok?|")), qPrintable(seen[1]));
@@ -872,6 +893,88 @@ private slots:
         QVERIFY(real.brow.Visible());
         // Nothing was written where the engine keeps downloads.
         QCOMPARE(QDir(downloads.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // A link leads the file list's choice to the file it shows, when that is in the listed folder.
+    void choiceFollowsALink()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Write(dir.filePath(QStringLiteral("a.htm")),
+              QByteArrayLiteral("<title>a</title><a id=same href='b.htm'>b</a><a id=other href='sub/c.htm'>c</a>"));
+        Write(dir.filePath(QStringLiteral("b.htm")), QByteArrayLiteral("<title>b</title><a id=other href='sub/c.htm'>c</a>"));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        Write(dir.filePath(QStringLiteral("sub/c.htm")), QByteArrayLiteral("<title>c</title>"));
+        Write(dir.filePath(QStringLiteral("sorvy.ini")), QByteArrayLiteral("[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
+        RealWindow real(dir.path(), dir.filePath(QStringLiteral("a.htm")));
+        Main& window = real.window;
+        QVERIFY(real.ShowActive());
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), real.Caption(QStringLiteral("a")), 30000);
+        QCOMPARE(window.File1->FileName(), QStringLiteral("a.htm"));
+        const auto follow = [&](const char* link) {
+            QPoint at;
+            bool found = false;
+            real.brow.Engine()->page()->runJavaScript(
+                QStringLiteral("(() => { const r = document.getElementById('%1').getBoundingClientRect();"
+                               " return [r.left + 2, r.top + 2]; })()").arg(QLatin1String(link)),
+                [&](const QVariant& xy) {
+                    at = QPoint(xy.toList().value(0).toInt(), xy.toList().value(1).toInt());
+                    found = true;
+                });
+            QTRY_VERIFY_WITH_TIMEOUT(found, 20000);
+            QTest::mouseClick(real.brow.Engine()->focusProxy(), Qt::LeftButton, {}, at);
+        };
+        follow("same");
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), real.Caption(QStringLiteral("b")), 30000);
+        QCOMPARE(window.File1->FileName(), QStringLiteral("b.htm"));
+        follow("other");
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), real.Caption(QStringLiteral("c")), 30000);
+        QCOMPARE(window.File1->FileName(), QStringLiteral("b.htm"));
+        QCOMPARE(window.Dir1->Path(), dir.path());
+        window.File1->setFileName(QStringLiteral("a.htm"));
+        QVERIFY(real.brow.GoBack());
+        QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), real.Caption(QStringLiteral("b")), 30000);
+        QCOMPARE(window.File1->FileName(), QStringLiteral("b.htm"));
+    }
+
+    void pageActionsActOnLocalFilesOnly_data()
+    {
+        QTest::addColumn<QString>("address");  // "@" stands for the page's folder
+        QTest::addColumn<bool>("local");
+        QTest::newRow("file:/// and a path") << "file://@/a b.htm" << true;
+        QTest::newRow("localhost is this machine") << "file://localhost@/a b.htm" << true;
+        QTest::newRow("a file on a server") << "file://server/share/a.htm" << false;
+        QTest::newRow("a web address") << "http://example.com/a.htm" << false;
+    }
+
+    // The toolbar's actions read the location the engine reports: a local file gives its path,
+    // anything else the beep and the not-local message.
+    void pageActionsActOnLocalFilesOnly()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, local);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString page = dir.filePath(QStringLiteral("a b.htm"));
+        Write(page, QByteArrayLiteral("<title>local</title>"));
+        RealWindow real(dir.path());
+        QSignalSpy loaded(real.brow.Engine(), &QWebEngineView::loadFinished);
+        real.brow.Engine()->setUrl(QUrl(QString(address).replace(u'@', dir.path())));
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+
+        const QString location = real.brow.LocationURL();
+        QCOMPARE(location.startsWith(QStringLiteral("file:///"), Qt::CaseInsensitive), local);
+        real.window.cmdOpen_Click(4);
+        QCOMPARE(real.desktop.messages.size(), size_t(1));
+        const QString prompt = real.desktop.messages.front().prompt;
+        if (local) {
+            QCOMPARE(location, QStringLiteral("file:///") + page);
+            QVERIFY2(prompt.startsWith(QStringLiteral("－ファイル名－ \r\n") + page + QStringLiteral("\r\n")), qPrintable(prompt));
+            QCOMPARE(real.desktop.beeps, 0);
+        } else {
+            QCOMPARE(prompt, QStringLiteral("これはローカルのファイルでは有りません。"));
+            QCOMPARE(real.desktop.beeps, 1);
+        }
     }
 
     void failsAtOnceForAMissingFile()

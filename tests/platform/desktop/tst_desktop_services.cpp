@@ -1,5 +1,6 @@
 // The desktop services: file-system queries, programs, messages and the help viewer.
 
+#include "answer_dialog.h"
 #include "legacy_names.h"
 #include "platform/desktop/general_date.h"
 #include "platform/desktop/japanese_texts.h"
@@ -9,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QFile>
 #include <QProcess>
 #include <QInputDialog>
@@ -19,7 +21,6 @@
 #include <QStorageInfo>
 #include <QTest>
 #include <QTextBrowser>
-#include <QTimer>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,16 +35,16 @@ public:
 };
 
 // The desktop's opener replaced, while it lives, by one that writes down its folder and its
-// arguments, one a line, into record.
+// arguments, one a line, into record, and ends with exitCode.
 class FakeOpener {
 public:
-    explicit FakeOpener(const QString& record) : record_(record), path_(qgetenv("PATH"))
+    explicit FakeOpener(const QString& record, int exitCode = 0) : record_(record), path_(qgetenv("PATH"))
     {
         QFile script(bin_.filePath(QStringLiteral("xdg-open")));
         if (!script.open(QIODevice::WriteOnly))
             return;
         script.write("#!/bin/sh\npwd > \"$RECORD.part\"\nprintf '%s\\n' \"$@\" >> \"$RECORD.part\"\n"
-                     "mv \"$RECORD.part\" \"$RECORD\"\n");
+                     "mv \"$RECORD.part\" \"$RECORD\"\nexit " + QByteArray::number(exitCode) + "\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFile::encodeName(bin_.path()) + ':' + path_);
@@ -451,6 +452,64 @@ private slots:
         QCOMPARE(opener.Recorded(), (QStringList{QDir(dir_->path()).canonicalPath(), dir_->filePath(expected)}));
     }
 
+    void whyAProgramDoesNotStart_data()
+    {
+        QTest::addColumn<QString>("program");  // relative to the test's folder
+        QTest::addColumn<QString>("why");
+        QTest::newRow("not there") << "no-such-program" << "見つかりません。";
+        QTest::newRow("a folder") << "folder" << "フォルダです。";
+        QTest::newRow("not allowed to run") << "a b.txt" << "実行が許可されていません。";
+        QTest::newRow("not a program") << "garbage" << "プログラムとして実行できません。";
+    }
+
+    void whyAProgramDoesNotStart()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, why);
+        QFile garbage(dir_->filePath(QStringLiteral("garbage")));
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write("\x01\x02 not a program");
+        garbage.close();
+        QVERIFY(garbage.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        RecordingMessages desktop;
+        QStringList told;
+        QVERIFY(!desktop.StartProgram(dir_->filePath(program), {}, [&](const QString& reason) { told << reason; }));
+        QCOMPARE(told, QStringList{why});
+        QVERIFY(desktop.messages.empty());  // no box: the caller tells where it sees fit
+    }
+
+    void whyTheOpenerDidNotOpen_data()
+    {
+        QTest::addColumn<int>("exitCode");  // -1: no opener at all
+        QTest::addColumn<QString>("why");
+        QTest::newRow("file missing") << 2 << "ファイルが見つかりません。";
+        QTest::newRow("no program for the type") << 3 << "関連づけられたプログラムがありません。";
+        QTest::newRow("the program failed") << 4 << "関連づけられたプログラムで開けませんでした。";
+        QTest::newRow("no opener") << -1 << "xdg-open が見つかりません。";
+    }
+
+    // The opener tells only when it has run; the window goes on meanwhile, and hears of it later.
+    void whyTheOpenerDidNotOpen()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(QString, why);
+        const QString record = dir_->filePath(QStringLiteral("record.txt"));
+        std::unique_ptr<FakeOpener> opener;
+        const QByteArray path = qgetenv("PATH");
+        if (exitCode >= 0)
+            opener = std::make_unique<FakeOpener>(record, exitCode);
+        else
+            qputenv("PATH", QFile::encodeName(dir_->path()));
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        QtDesktopServices desktop;
+        QStringList told;
+        desktop.ShellExecute(nullptr, dir_->filePath(QStringLiteral("a b.txt")), dir_->path(),
+                             [&](const QString& reason) { told << reason; });
+        QTRY_COMPARE(told, QStringList{why});
+        if (exitCode >= 0)
+            QVERIFY(QFileInfo::exists(record));
+    }
+
     void servicesReachNamesThatAreNotUtf8()
     {
         // Each query answers for the file of the name's own bytes, not for one that looks the same.
@@ -509,13 +568,12 @@ private slots:
         QtDesktopServices desktop;
         const QString path = dir_->path() + u'/' + LegacyNames()[0].text();
         QString shown;
-        QTimer::singleShot(0, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                shown = box->text();
-                box->accept();
-            }
+        AnswerDialog<QMessageBox> answer([&](QMessageBox* box) {
+            shown = box->text();
+            box->accept();
         });
         desktop.ShowMessage(QString::fromUtf8("ファイル ") + path + QString::fromUtf8(" は存在しません"), 0);
+        QCOMPARE(answer.Answered(), 1);
         QCOMPARE(shown, QString::fromUtf8("ファイル %1/会議メモ.txt は存在しません").arg(dir_->path()));
     }
 
@@ -544,11 +602,7 @@ private slots:
         QFETCH(QString, shownTitle);
         QFETCH(bool, rightToLeft);
         QtDesktopServices desktop;
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            seen = true;
+        AnswerDialog<QMessageBox> answer([&](QMessageBox* box) {
             QCOMPARE(int(box->icon()), icon);
             QCOMPARE(box->windowTitle(), shownTitle);
             QCOMPARE(box->layoutDirection() == Qt::RightToLeft, rightToLeft);
@@ -558,7 +612,7 @@ private slots:
             box->accept();
         });
         desktop.ShowMessage(QString::fromUtf8("設定が異常です。\r\n再設定をしてください。"), style, title);
-        QVERIFY(seen);
+        QCOMPARE(answer.Answered(), 1);
     }
 
     void messageShowsMarkupAsText()
@@ -566,17 +620,13 @@ private slots:
         // A folder named like markup is named as it is spelled, not drawn as markup.
         QtDesktopServices desktop;
         const QString prompt = QString::fromUtf8("フォルダ /tmp/<b>x</b>&amp; を読み込めません。");
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            seen = true;
+        AnswerDialog<QMessageBox> answer([&](QMessageBox* box) {
             QCOMPARE(box->textFormat(), Qt::PlainText);
             QCOMPARE(box->text(), prompt);
             box->accept();
         });
         desktop.ShowMessage(prompt, 0);
-        QVERIFY(seen);
+        QCOMPARE(answer.Answered(), 1);
     }
 
     void askYesNo_data()
@@ -597,11 +647,7 @@ private slots:
         QFETCH(bool, yes);
         QtDesktopServices desktop;
         const QString prompt = QStringLiteral("次のアドレスを開きますか？\r\n\r\nhttps://example.com/<b>x</b>&amp;");
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            seen = true;
+        AnswerDialog<QMessageBox> answered([&](QMessageBox* box) {
             QCOMPARE(box->windowTitle(), QStringLiteral("Sorvane v1.1a"));
             QCOMPARE(box->textFormat(), Qt::PlainText);
             QCOMPARE(box->text(), QStringLiteral("次のアドレスを開きますか？\n\nhttps://example.com/<b>x</b>&amp;"));
@@ -614,7 +660,7 @@ private slots:
                 QTest::keyClick(box, answer == u"escape" ? Qt::Key_Escape : Qt::Key_Return);
         });
         QCOMPARE(desktop.AskYesNo(prompt), yes);
-        QVERIFY(seen);
+        QCOMPARE(answered.Answered(), 1);
     }
 
     void boxesShowTheirWholeTitle_data()
@@ -631,16 +677,15 @@ private slots:
         QFETCH(bool, question);
         QtDesktopServices desktop;
         int width = 0;
-        QTimer::singleShot(0, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                width = box->width();
-                box->reject();
-            }
+        AnswerDialog<QMessageBox> answer([&](QMessageBox* box) {
+            width = box->width();
+            box->reject();
         });
         if (question)
             desktop.AskYesNo(QStringLiteral("はい？"));
         else
             desktop.ShowMessage(QStringLiteral("OK"), DesktopServices::kPlain);
+        QCOMPARE(answer.Answered(), 1);
         QFont bold = QApplication::font("QMdiSubWindowTitleBar");
         bold.setBold(true);
         QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("Sorvane v1.1a")) + 4 * 24,
@@ -662,9 +707,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, answer);
         QtDesktopServices desktop;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
+        AnswerDialog<QInputDialog> asked([&](QInputDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QString::fromUtf8("表示拡張子設定"));
             dialog->setTextValue(typed);
             accept ? dialog->accept() : dialog->reject();
@@ -672,6 +715,7 @@ private slots:
         QCOMPARE(desktop.AskText(QString::fromUtf8("追加する拡張子を入力してください"),
                                  QString::fromUtf8("表示拡張子設定")),
                  answer);
+        QCOMPARE(asked.Answered(), 1);
     }
 
     void toolkitTextsInJapanese()
@@ -679,13 +723,12 @@ private slots:
         QVERIFY(platform::LoadJapaneseTexts(*qApp));
         QtDesktopServices desktop;
         QString cancel;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
+        AnswerDialog<QInputDialog> answer([&](QInputDialog* dialog) {
             cancel = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->text();
             dialog->reject();
         });
         desktop.AskText(QStringLiteral("追加する拡張子を入力してください"), QStringLiteral("表示拡張子設定"));
+        QCOMPARE(answer.Answered(), 1);
         QCOMPARE(cancel, QStringLiteral("キャンセル"));
     }
 
@@ -715,12 +758,9 @@ private slots:
     {
         QtDesktopServices desktop;
         QString reported;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box) {
-                reported = box->text();
-                box->accept();
-            }
+        AnswerDialog<QMessageBox> answer([&](QMessageBox* box) {
+            reported = box->text();
+            box->accept();
         });
         const QString missing = dir_->filePath(QStringLiteral("sorvy.hlp"));
         QVERIFY(!desktop.WinHelp(nullptr, missing, 3, 1));

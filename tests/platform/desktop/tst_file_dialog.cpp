@@ -1,11 +1,14 @@
 // The desktop's file dialog on Qt, driven as a user would: a real QFileDialog, typed into.
 
+#include "answer_dialog.h"
 #include "platform/desktop/japanese_texts.h"
 #include "platform/desktop/qt_desktop_services.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -18,36 +21,33 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
-#include <functional>
 
 namespace {
 
 const QChar NUL(0);
 
-// Runs act on the file dialog once it is up, from inside its own modal loop.
-void WhenDialogShows(const std::function<void(QFileDialog*)>& act)
+// The dialog's button that accepts the typed name, "Open" or "Save".
+QPushButton* AcceptButton(QFileDialog* dialog)
 {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(dialog);
-    });
-    poll->start(20);
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    return buttons ? buttons->button(QDialogButtonBox::Open) ? buttons->button(QDialogButtonBox::Open)
+                                                             : buttons->button(QDialogButtonBox::Save)
+                   : nullptr;
 }
 
+// Types a name and presses Enter in the dialog, which AnswerDialog hands over once it can take
+// keys: a Return that comes before is lost, and the dialog stays open.
 void TypeAndAccept(QFileDialog* dialog, const QString& text)
 {
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(name);
     name->clear();
     name->insert(text);  // as pasted: the test keyboard types ASCII only
+    QPushButton* accept = AcceptButton(dialog);
+    QVERIFY(accept);
+    QTRY_VERIFY(accept->isEnabled());
     QTest::keyClick(name, Qt::Key_Return);
 }
 
@@ -96,13 +96,14 @@ private slots:
         record.hwndOwner = &owner;
         QString title;
         QDir shownDir;
-        WhenDialogShows([&](QFileDialog* dialog) {
+        AnswerDialog<QFileDialog> answer([&](QFileDialog* dialog) {
             title = dialog->windowTitle();
             shownDir = dialog->directory();
             QCOMPARE(dialog->parentWidget(), &owner);
             TypeAndAccept(dialog, dir_.filePath(QStringLiteral("エディタ")));
         });
         QCOMPARE(desktop.GetOpenFileName(record), 1);
+        QCOMPARE(answer.Answered(), 1);
         QCOMPARE(desktop.CommDlgExtendedError(), 0);
         const QString chosen = dir_.filePath(QStringLiteral("エディタ"));
         QCOMPARE(record.lpstrFile, chosen + QString(255 - chosen.size(), NUL));
@@ -117,8 +118,9 @@ private slots:
     {
         QtDesktopServices desktop;
         OpenFileName record = Record(QString(), 255, dir_.path());
-        WhenDialogShows([](QFileDialog* dialog) { dialog->reject(); });
+        AnswerDialog<QFileDialog> answer([](QFileDialog* dialog) { dialog->reject(); });
         QCOMPARE(desktop.GetOpenFileName(record), 0);
+        QCOMPARE(answer.Answered(), 1);
         QCOMPARE(desktop.CommDlgExtendedError(), 0);
         QCOMPARE(record.lpstrFile, QString(255, NUL));
     }
@@ -129,8 +131,9 @@ private slots:
         const QString chosen = dir_.filePath(QStringLiteral("notes.txt"));
         OpenFileName record = Record(QString(), qint32(chosen.size()), dir_.path());  // no room for its NUL
         record.lpstrFile = QStringLiteral("x") + QString(chosen.size() - 1, NUL);
-        WhenDialogShows([&](QFileDialog* dialog) { TypeAndAccept(dialog, chosen); });
+        AnswerDialog<QFileDialog> answer([&](QFileDialog* dialog) { TypeAndAccept(dialog, chosen); });
         QCOMPARE(desktop.GetSaveFileName(record), 0);
+        QCOMPARE(answer.Answered(), 1);
         QCOMPARE(desktop.CommDlgExtendedError(), DesktopServices::kFnerrBufferTooSmall);
         QCOMPARE(record.lpstrFile, QStringLiteral("x") + QString(chosen.size() - 1, NUL));
     }
@@ -163,7 +166,7 @@ private slots:
         record.nFilterIndex = filterIndex;
         QStringList names;
         QString shown;
-        WhenDialogShows([&](QFileDialog* dialog) {
+        AnswerDialog<QFileDialog> answer([&](QFileDialog* dialog) {
             auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             if (userSwitches)
                 QTest::keyClick(types, filterIndex == 2 ? Qt::Key_Up : Qt::Key_Down);
@@ -180,6 +183,7 @@ private slots:
             dialog->reject();
         });
         QCOMPARE(desktop.GetOpenFileName(record), 0);
+        QCOMPARE(answer.Answered(), 1);
         QCOMPARE(shown, shownFilter);
         names.sort();
         QCOMPARE(names, listed);
@@ -206,7 +210,7 @@ private slots:
         record.nFilterIndex = 2;
         QStringList cut;
         QMap<QString, QStringList> rows;
-        WhenDialogShows([&](QFileDialog* dialog) {
+        AnswerDialog<QFileDialog> answer([&](QFileDialog* dialog) {
             const auto close = qScopeGuard([dialog] { dialog->reject(); });
             auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
             QVERIFY(details && details->isVisible());
@@ -240,6 +244,7 @@ private slots:
                 cut << types->currentText();
         });
         QCOMPARE(desktop.GetOpenFileName(record), 0);
+        QCOMPARE(answer.Answered(), 1);
         QLocale::setDefault(QLocale::c());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'|')));
         QCOMPARE(rows.keys(), (QStringList{"notes.txt", "sub"}));

@@ -1,7 +1,9 @@
 // The program started for real: neither the toolkit nor the web engine takes options from its
 // arguments, here options that would open a port.
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -86,15 +88,18 @@ private slots:
         }
     }
 
-    // The engine's report of how it set up its drawing stays out of the terminal; asked for, as
-    // the test above asks, it comes.
+    // In ordinary use the terminal hears nothing of how the toolkit and the engine work: no
+    // stand-in runtime folder, no report of how drawing was set up, no start-up race of the
+    // engine's GPU thread, no console lines of the engine's own page for a load that failed. A
+    // page's own words still come, as the engine's report does when asked for (above).
     void startsQuietly()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QFile page(dir.filePath(QStringLiteral("p.htm")));
         QVERIFY(page.open(QIODevice::WriteOnly));
-        page.write("<title>p</title>");
+        page.write("<title>p</title><script>console.warn('the page speaks')</script>"
+                   "<iframe src='missing.htm' onload=\"console.warn('the frame failed')\"></iframe>");
         page.close();
         QProcess program;
         program.setWorkingDirectory(dir.path());
@@ -102,19 +107,32 @@ private slots:
         program.setArguments({page.fileName()});
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        // Started outside a desktop login, and with its temporary files here.
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        environment.insert(QStringLiteral("TMPDIR"), dir.path());
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.start();
         QVERIFY(program.waitForStarted());
-        QTest::qWait(5000);  // the page is shown by then; the report came before it
-        const QByteArray output = program.readAll();
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += program.readAll()).contains("the frame failed"), 60000);
         QVERIFY2(program.state() == QProcess::Running, output.constData());
-        QVERIFY2(!output.contains("GL Type") && !output.contains("Init Parameters"), output.constData());
         program.terminate();
         if (!program.waitForFinished(10000)) {
             program.kill();
             program.waitForFinished();
         }
+        output += program.readAll();
+        for (const char* noise : {"XDG_RUNTIME_DIR", "GL Type", "Init Parameters", "GpuControl", "deprecated"})
+            QVERIFY2(!output.contains(noise), output.constData());
+        QVERIFY2(output.contains("the page speaks"), output.constData());
+        // The runtime folder it made is this user's alone.
+        const QStringList made = QDir(dir.path()).entryList({QStringLiteral("runtime-*")}, QDir::Dirs);
+        QCOMPARE(made.size(), 1);
+        const QFileInfo runtime(dir.filePath(made.front()));
+        QCOMPARE(runtime.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther |
+                                          QFile::ExeGroup | QFile::ExeOther),
+                 QFile::Permissions());
     }
 };
 
