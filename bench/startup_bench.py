@@ -4,9 +4,10 @@
     python3 bench/startup_bench.py [--rounds 7] [--files 100000] [--folder /tmp/sorvane-bench]
 
 Builds sorvane, bench_bare_view and bench_x11_probe (unless --no-build), makes the folders once,
-starts its own Xvfb and prints a table: start to first page against the bare web view, and
-Enter on a 100,000-file folder in the folder list against `ls -f FOLDER | sort`. The programs
-get nothing but a page's path; bench_x11_probe watches their windows through the X server.
+starts its own Xvfb and prints tables: start to first page against the bare web view, in time,
+RSS and PSS, and Enter on a 100,000-file folder in the folder list against
+`ls -f FOLDER | sort`. The programs get nothing but a page's path; bench_x11_probe watches their
+windows through the X server.
 Needs xvfb and libxcb-xtest0-dev (installed here when missing, as root). See bench/README.md.
 """
 
@@ -34,7 +35,7 @@ PAGE = """<!DOCTYPE html>
 </body></html>
 """.format(title=TITLE)
 
-GOALS = {"start-small": 1.10, "start-big": 1.30, "memory": 1.05, "enter": 1.5}
+GOALS = {"start-small": 1.10, "start-big": 1.30, "memory": 1.05, "pss": 1.03, "enter": 1.5}
 
 
 def log(text):
@@ -311,12 +312,12 @@ def main():
 
                 def ours(page=page, cwd=cwd):
                     r = probe(build_dir, ["start", SORVANE_CAPTION, sorvane, page], cwd, env)
-                    log("  sorvane %7.1f ms %7.1f MiB" % (r["start_ms"], r["peak_rss_kb"] / 1024))
+                    log_start("sorvane", r)
                     return r
 
                 def reference(page=page, cwd=cwd):
                     r = probe(build_dir, ["start", TITLE, bare, page], cwd, env)
-                    log("  bare    %7.1f ms %7.1f MiB" % (r["start_ms"], r["peak_rss_kb"] / 1024))
+                    log_start("bare   ", r)
                     return r
 
                 a, b = alternate(options.rounds, options.pause, options.patience, ours, reference)
@@ -365,25 +366,58 @@ def main():
         print_enter_table(rows)
 
 
+def log_start(who, r):
+    log("  %s %7.1f ms  RSS %6.1f MiB peak  PSS %6.1f MiB at the caption, %6.1f MiB peak"
+        " (one reading of the tree's PSS took up to %.1f ms)"
+        % (who, r["start_ms"], r["peak_rss_kb"] / 1024, r["pss_kb"] / 1024, r["peak_pss_kb"] / 1024,
+           r["pss_read_ms"]))
+    if r["pss_unreadable"]:
+        log("  Warning: PSS of %d processes of the tree could not be read: the PSS sum lacks them"
+            % r["pss_unreadable"])
+    if r["qt_elsewhere"]:
+        log("  Note: processes outside the tree mapping Qt libraries at the caption: %d (they lower"
+            " this PSS)" % r["qt_elsewhere"])
+
+
+def values(key, runs):
+    return [r[key] for r in runs]
+
+
 def print_start_table(rows):
     print()
-    print("Start to first page: from launch until the caption is the page's title; memory: peak sum of RSS")
-    print("of the process tree until then.")
+    print("Start to first page: from launch until the caption is the page's title; memory (MiB): peak sum of RSS")
+    print("of the process tree until then; PSS: sum of the tree's proportional set sizes (smaps_rollup) when")
+    print("the caption arrived, and its peak until then, read every 50 ms.")
     print()
     print("| case | Sorvane ms | bare view ms | time | goal | | paired | Sorvane MiB | bare view MiB | memory | goal"
-          " | |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|---|")
+          " | | Sorvane PSS | bare view PSS | PSS | goal | | peak PSS, Sorvane / bare view |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
     for kind, name, goal, a, b in rows:
         if kind != "start":
             continue
-        ratio = median([r["start_ms"] for r in a]) / median([r["start_ms"] for r in b])
-        memory = median([r["peak_rss_kb"] for r in a]) / median([r["peak_rss_kb"] for r in b])
+        ratio = median(values("start_ms", a)) / median(values("start_ms", b))
+        memory = median(values("peak_rss_kb", a)) / median(values("peak_rss_kb", b))
+        pss = median(values("pss_kb", a)) / median(values("pss_kb", b))
         time_cells = verdict(ratio, GOALS[goal]) if goal else ("%.2f×" % ratio, "–", "")
-        print("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
-            name, spread([r["start_ms"] for r in a]), spread([r["start_ms"] for r in b]), *time_cells,
-            paired([r["start_ms"] for r in a], [r["start_ms"] for r in b]),
-            spread([r["peak_rss_kb"] for r in a], 1024), spread([r["peak_rss_kb"] for r in b], 1024),
-            *verdict(memory, GOALS["memory"])))
+        print("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %.0f / %.0f |" % (
+            name, spread(values("start_ms", a)), spread(values("start_ms", b)), *time_cells,
+            paired(values("start_ms", a), values("start_ms", b)),
+            spread(values("peak_rss_kb", a), 1024), spread(values("peak_rss_kb", b), 1024),
+            *verdict(memory, GOALS["memory"]),
+            spread(values("pss_kb", a), 1024), spread(values("pss_kb", b), 1024), *verdict(pss, GOALS["pss"]),
+            median(values("peak_pss_kb", a)) / 1024, median(values("peak_pss_kb", b)) / 1024))
+    runs = [r for kind, _, _, a, b in rows if kind == "start" for r in a + b]
+    unreadable = max(r["pss_unreadable"] for r in runs)
+    shared = sum(r["qt_elsewhere"] > 0 for r in runs)
+    if unreadable or shared:
+        print()
+    if unreadable:
+        print("PSS could not be read for up to %d processes of a tree (undumpable): the PSS sums lack them."
+              % unreadable)
+    if shared:
+        print("In %d of the %d measured runs other processes mapped Qt libraries when the caption arrived (up to %d):"
+              % (shared, len(runs), max(r["qt_elsewhere"] for r in runs)))
+        print("they take their share of the pages they map with the tree, so those runs' PSS came out lower.")
 
 
 def print_enter_table(rows):
