@@ -9,7 +9,13 @@
 //     As start; then clicks the client point X,Y of that window, presses End, and once the window
 //     is idle presses Enter and measures until the window answers _NET_WM_PING again for good.
 //
-// Output: one line of key=value pairs on stdout; anything amiss goes to stderr with status 1.
+//   bench_x11_probe inout TITLE X Y N PROGRAM [ARG...]
+//     As enter up to the End; then N times: Enter, BackSpace, End, each measured (the End only
+//     waited for) as Enter is but with a shorter quiet period, so that a hundred rounds stay
+//     affordable. Prints every press's time and longest single wait, each direction in a list.
+//
+// Output: one line of key=value pairs on stdout (a list's values separated by commas); anything
+// amiss goes to stderr with status 1.
 //
 // Memory is summed over every process below this one (it makes itself the subreaper, so helpers
 // that double-fork stay in the tree). Resident sets (statm) are read every 10 ms and once more
@@ -53,8 +59,10 @@ constexpr int kTreeEveryMs = 50;      // looking for new processes in the tree, 
 constexpr int kPingEveryMs = 2;       // while measuring a folder change
 constexpr double kStallMs = 30;       // a ping waiting longer than this: the window did not answer
 constexpr double kQuietMs = 1000;     // answering promptly this long after the last stall: done
+constexpr double kPressQuietMs = 300; // the same, for each press of a round trip
 constexpr double kTimeoutMs = 120000; // for any one wait
 
+constexpr uint32_t kKeysymBackSpace = 0xff08;
 constexpr uint32_t kKeysymReturn = 0xff0d;
 constexpr uint32_t kKeysymEnd = 0xff57;
 
@@ -547,11 +555,20 @@ Answering PingUntilQuiet(Display& display, xcb_window_t window, Clock::time_poin
     return result;
 }
 
+// Prints key=values as a list: 12.3,45.6,...
+void PrintList(const char* key, const std::vector<double>& values)
+{
+    std::printf(" %s=", key);
+    for (size_t i = 0; i < values.size(); ++i)
+        std::printf(i ? ",%.1f" : "%.1f", values[i]);
+}
+
 int Usage()
 {
     std::fprintf(stderr,
                  "usage: bench_x11_probe start TITLE PROGRAM [ARG...]\n"
-                 "       bench_x11_probe enter TITLE X Y PROGRAM [ARG...]\n");
+                 "       bench_x11_probe enter TITLE X Y PROGRAM [ARG...]\n"
+                 "       bench_x11_probe inout TITLE X Y N PROGRAM [ARG...]\n");
     return 2;
 }
 
@@ -564,11 +581,15 @@ int main(int argc, char* argv[])
     const std::string mode = argv[1];
     const std::string title = argv[2];
     const bool enter = mode == "enter";
-    if (!enter && mode != "start")
+    const bool inout = mode == "inout";
+    if (!enter && !inout && mode != "start")
         return Usage();
-    if (enter && argc < 6)
+    if ((enter && argc < 6) || (inout && argc < 7))
         return Usage();
-    char** program = argv + (enter ? 5 : 3);
+    const int rounds = inout ? std::atoi(argv[5]) : 0;
+    if (inout && rounds < 1)
+        return Usage();
+    char** program = argv + (inout ? 6 : enter ? 5 : 3);
 
     // Whatever the program's helpers do with their parents, they stay below this process.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -582,7 +603,7 @@ int main(int argc, char* argv[])
                 start.pssUnreadable, start.longestPssReadMs, start.qtElsewhere);
     std::fflush(stdout);
 
-    if (enter) {
+    if (enter || inout) {
         const int x = std::atoi(argv[3]);
         const int y = std::atoi(argv[4]);
         // Idle first: the page and the lists have settled.
@@ -593,11 +614,37 @@ int main(int argc, char* argv[])
         PingUntilQuiet(display, start.window, Clock::now(), 300);
         display.PressKey(kKeysymEnd);
         PingUntilQuiet(display, start.window, Clock::now(), 300);
-
+    }
+    if (enter) {
         display.PressKey(kKeysymReturn);
         const Answering answering = PingUntilQuiet(display, start.window, Clock::now(), kQuietMs);
         std::printf(" enter_ms=%.1f longest_wait_ms=%.1f stalls=%d", answering.againMs,
                     answering.longestWaitMs, answering.stalls);
+    }
+    if (inout) {
+        // Enter opens the big folder, the folder list's line current; BackSpace goes back to its
+        // parent, whose own line is then current, and End moves to the big folder's line again.
+        std::vector<double> inMs, inWaitMs, outMs, outWaitMs;
+        int inStalls = 0, outStalls = 0;
+        const auto press = [&](uint32_t keysym, std::vector<double>& ms, std::vector<double>& waitMs,
+                               int& stalls) {
+            display.PressKey(keysym);
+            const Answering answering = PingUntilQuiet(display, start.window, Clock::now(), kPressQuietMs);
+            ms.push_back(answering.againMs);
+            waitMs.push_back(answering.longestWaitMs);
+            stalls += answering.stalls;
+        };
+        for (int i = 0; i < rounds; ++i) {
+            press(kKeysymReturn, inMs, inWaitMs, inStalls);
+            press(kKeysymBackSpace, outMs, outWaitMs, outStalls);
+            display.PressKey(kKeysymEnd);
+            PingUntilQuiet(display, start.window, Clock::now(), kPressQuietMs);
+        }
+        PrintList("in_ms", inMs);
+        PrintList("in_longest_wait_ms", inWaitMs);
+        PrintList("out_ms", outMs);
+        PrintList("out_longest_wait_ms", outWaitMs);
+        std::printf(" in_stalls=%d out_stalls=%d", inStalls, outStalls);
     }
     std::printf("\n");
     std::fflush(stdout);
