@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
 """Start-up and folder changes of Sorvane, measured from outside beside their references.
 
-    python3 bench/startup_bench.py [--rounds 7] [--files 100000] [--folder /tmp/sorvane-bench]
+    python3 bench/startup_bench.py [--rounds 7] [--presses 100] [--files 100000]
+                                   [--folder /tmp/sorvane-bench] [--only start|enter|inout]
 
 Builds sorvane, bench_bare_view and bench_x11_probe (unless --no-build), makes the folders once,
-starts its own Xvfb and prints a table: start to first page against the bare web view, and
-Enter on a 100,000-file folder in the folder list against `ls -f FOLDER | sort`. The programs
-get nothing but a page's path; bench_x11_probe watches their windows through the X server.
+starts its own Xvfb and prints tables: start to first page against the bare web view, in time,
+RSS and PSS; Enter on a 100,000-file folder in the folder list against `ls -f FOLDER | sort`;
+and, in one start of Sorvane, --presses round trips into that folder and out again, every press
+timed. The programs get nothing but a page's path; bench_x11_probe watches their windows through
+the X server.
 Needs xvfb and libxcb-xtest0-dev (installed here when missing, as root). See bench/README.md.
 """
 
 import argparse
 import datetime
+import math
 import os
 import platform
 import resource
@@ -34,7 +38,9 @@ PAGE = """<!DOCTYPE html>
 </body></html>
 """.format(title=TITLE)
 
-GOALS = {"start-small": 1.10, "start-big": 1.30, "memory": 1.05, "enter": 1.5}
+GOALS = {"start-small": 1.10, "start-big": 1.30, "memory": 1.05, "pss": 1.03, "enter": 1.5}
+PRESS_GOAL_MS = 100  # no press into the big folder or out again may take longer
+STALL_MS = 30  # bench_x11_probe's kStallMs: an answer later than this, the window did not answer
 
 
 def log(text):
@@ -138,13 +144,20 @@ class SessionBus:
         self.process.wait()
 
 
+# What the probe prints as lists, one value a press.
+LISTS = {"in_ms", "in_longest_wait_ms", "out_ms", "out_longest_wait_ms"}
+
+
 def probe(build_dir, args, cwd, env):
     command = [os.path.join(build_dir, "bench", "bench_x11_probe")] + args
     result = subprocess.run(command, cwd=cwd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             text=True)
     if result.returncode != 0:
         sys.exit("startup_bench: %s failed:\n%s" % (" ".join(command), result.stderr[-4000:]))
-    return {key: float(value) for key, value in (pair.split("=") for pair in result.stdout.split())}
+    values = {}
+    for key, value in (pair.split("=") for pair in result.stdout.split()):
+        values[key] = [float(v) for v in value.split(",")] if key in LISTS else float(value)
+    return values
 
 
 def ls_sort(folder, cwd):
@@ -267,7 +280,9 @@ def main():
     parser.add_argument("--folder", default="/tmp/sorvane-bench", help="where the folders are made once")
     parser.add_argument("--build", default=os.path.join(SOURCE, "build"), help="the build folder")
     parser.add_argument("--no-build", action="store_true", help="use the build folder as it is")
-    parser.add_argument("--only", choices=["start", "enter"], help="run only one part")
+    parser.add_argument("--presses", type=int, default=100,
+                        help="round trips into the big folder and out again (default 100)")
+    parser.add_argument("--only", choices=["start", "enter", "inout"], help="run only one part")
     parser.add_argument("--pause", type=float, default=1.0,
                         help="seconds of rest before each run (default 1)")
     parser.add_argument("--patience", type=float, default=20,
@@ -311,12 +326,12 @@ def main():
 
                 def ours(page=page, cwd=cwd):
                     r = probe(build_dir, ["start", SORVANE_CAPTION, sorvane, page], cwd, env)
-                    log("  sorvane %7.1f ms %7.1f MiB" % (r["start_ms"], r["peak_rss_kb"] / 1024))
+                    log_start("sorvane", r)
                     return r
 
                 def reference(page=page, cwd=cwd):
                     r = probe(build_dir, ["start", TITLE, bare, page], cwd, env)
-                    log("  bare    %7.1f ms %7.1f MiB" % (r["start_ms"], r["peak_rss_kb"] / 1024))
+                    log_start("bare   ", r)
                     return r
 
                 a, b = alternate(options.rounds, options.pause, options.patience, ours, reference)
@@ -342,6 +357,23 @@ def main():
 
             a, b = alternate(options.rounds, options.pause, options.patience, enter, reference)
             rows.append(("enter", "Enter on the {:,}-file folder".format(options.files), "enter", a, b))
+
+        if options.only in (None, "inout"):
+            log("Into %s and out again, %d times, in one start" % (big, options.presses))
+            rest(options.pause, options.patience)
+            r = probe(build_dir, ["inout", SORVANE_CAPTION, str(FOLDER_LIST_POINT[0]),
+                                  str(FOLDER_LIST_POINT[1]), str(options.presses), sorvane,
+                                  os.path.join(hop, "bench.htm")], root, env)
+            for direction in ("in", "out"):
+                times = r[direction + "_ms"]
+                log("  %-3s median %6.1f ms, longest %6.1f ms, %d of %d over %d ms"
+                    % (direction, nearest_rank(times, 0.5), max(times), sum(t > PRESS_GOAL_MS for t in times),
+                       len(times), PRESS_GOAL_MS))
+            quiet_ins = sum(t == 0 for t in r["in_ms"])
+            if quiet_ins:
+                log("  Note: %d of the presses into the folder never kept an answer waiting over %d ms:"
+                    " did they open it?" % (quiet_ins, STALL_MS))
+            rows.append(("inout", "{:,}-file folder".format(options.files), None, [r], []))
         others = other_work.cores()
     finally:
         bus.stop()
@@ -354,36 +386,72 @@ def main():
     print("Load before: %s" % load_before)
     print("Load after:  %s" % load_after)
     print("Other work on the machine meanwhile: %.2f of its %d cores busy on average" % (others, os.cpu_count()))
-    print("Medians of %d rounds (min–max), the two programs taking turns at going first, after one warm-up"
-          % options.rounds)
-    print("round. Each run rests %.1f s first, longer (up to %.0f s) while other work keeps over %.2f cores"
+    if any(kind in ("start", "enter") for kind, *_ in rows):
+        print("Medians of %d rounds (min–max), the two programs taking turns at going first, after one"
+              " warm-up round." % options.rounds)
+    print("Each run rests %.1f s first, longer (up to %.0f s) while other work keeps over %.2f cores"
           % (options.pause, options.patience, QUIET_CORES))
     print("busy; %d of %d runs started with the machine busy all the same." % tuple(busy_starts))
     if any(kind == "start" for kind, *_ in rows):
         print_start_table(rows)
     if any(kind == "enter" for kind, *_ in rows):
         print_enter_table(rows)
+    if any(kind == "inout" for kind, *_ in rows):
+        print_inout_table(rows)
+
+
+def log_start(who, r):
+    log("  %s %7.1f ms  RSS %6.1f MiB peak  PSS %6.1f MiB at the caption, %6.1f MiB peak"
+        " (one reading of the tree's PSS took up to %.1f ms)"
+        % (who, r["start_ms"], r["peak_rss_kb"] / 1024, r["pss_kb"] / 1024, r["peak_pss_kb"] / 1024,
+           r["pss_read_ms"]))
+    if r["pss_unreadable"]:
+        log("  Warning: PSS of %d processes of the tree could not be read: the PSS sum lacks them"
+            % r["pss_unreadable"])
+    if r["qt_elsewhere"]:
+        log("  Note: processes outside the tree mapping Qt libraries at the caption: %d (they lower"
+            " this PSS)" % r["qt_elsewhere"])
+
+
+def values(key, runs):
+    return [r[key] for r in runs]
 
 
 def print_start_table(rows):
     print()
-    print("Start to first page: from launch until the caption is the page's title; memory: peak sum of RSS")
-    print("of the process tree until then.")
+    print("Start to first page: from launch until the caption is the page's title; memory (MiB): peak sum of RSS")
+    print("of the process tree until then; PSS: sum of the tree's proportional set sizes (smaps_rollup) when")
+    print("the caption arrived, and its peak until then, read every 50 ms.")
     print()
     print("| case | Sorvane ms | bare view ms | time | goal | | paired | Sorvane MiB | bare view MiB | memory | goal"
-          " | |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|---|")
+          " | | Sorvane PSS | bare view PSS | PSS | goal | | peak PSS, Sorvane / bare view |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
     for kind, name, goal, a, b in rows:
         if kind != "start":
             continue
-        ratio = median([r["start_ms"] for r in a]) / median([r["start_ms"] for r in b])
-        memory = median([r["peak_rss_kb"] for r in a]) / median([r["peak_rss_kb"] for r in b])
+        ratio = median(values("start_ms", a)) / median(values("start_ms", b))
+        memory = median(values("peak_rss_kb", a)) / median(values("peak_rss_kb", b))
+        pss = median(values("pss_kb", a)) / median(values("pss_kb", b))
         time_cells = verdict(ratio, GOALS[goal]) if goal else ("%.2f×" % ratio, "–", "")
-        print("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
-            name, spread([r["start_ms"] for r in a]), spread([r["start_ms"] for r in b]), *time_cells,
-            paired([r["start_ms"] for r in a], [r["start_ms"] for r in b]),
-            spread([r["peak_rss_kb"] for r in a], 1024), spread([r["peak_rss_kb"] for r in b], 1024),
-            *verdict(memory, GOALS["memory"])))
+        print("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %.0f / %.0f |" % (
+            name, spread(values("start_ms", a)), spread(values("start_ms", b)), *time_cells,
+            paired(values("start_ms", a), values("start_ms", b)),
+            spread(values("peak_rss_kb", a), 1024), spread(values("peak_rss_kb", b), 1024),
+            *verdict(memory, GOALS["memory"]),
+            spread(values("pss_kb", a), 1024), spread(values("pss_kb", b), 1024), *verdict(pss, GOALS["pss"]),
+            median(values("peak_pss_kb", a)) / 1024, median(values("peak_pss_kb", b)) / 1024))
+    runs = [r for kind, _, _, a, b in rows if kind == "start" for r in a + b]
+    unreadable = max(r["pss_unreadable"] for r in runs)
+    shared = sum(r["qt_elsewhere"] > 0 for r in runs)
+    if unreadable or shared:
+        print()
+    if unreadable:
+        print("PSS could not be read for up to %d processes of a tree (undumpable): the PSS sums lack them."
+              % unreadable)
+    if shared:
+        print("In %d of the %d measured runs other processes mapped Qt libraries when the caption arrived (up to %d):"
+              % (shared, len(runs), max(r["qt_elsewhere"] for r in runs)))
+        print("they take their share of the pages they map with the tree, so those runs' PSS came out lower.")
 
 
 def print_enter_table(rows):
@@ -402,6 +470,43 @@ def print_enter_table(rows):
             name, spread([r["enter_ms"] for r in a], digits=1), spread([r["ms"] for r in b], digits=1),
             *verdict(ratio, GOALS[goal]), paired([r["enter_ms"] for r in a], [r["ms"] for r in b]),
             spread([r["longest_wait_ms"] for r in a], digits=1)))
+
+
+def nearest_rank(values, share):
+    """The value at or below which share of them lie: one of the values, never an interpolation."""
+    ordered = sorted(values)
+    return ordered[max(math.ceil(share * len(ordered)) - 1, 0)]
+
+
+def press_ms(value):
+    # 0: no answer waited over the stall threshold, so the press's time is below it, not known.
+    return "<%d" % STALL_MS if value == 0 else "%.1f" % value
+
+
+def print_inout_table(rows):
+    for kind, name, _, (r,), _ in rows:
+        if kind != "inout":
+            continue
+        presses = len(r["in_ms"])
+        print()
+        print("Into the %s and out again, %d times in one start of Sorvane: Enter on its line in the folder"
+              % (name, presses))
+        print("list, then BackSpace to its parent (then End to its line again, not timed). Each press from the")
+        print("key until the window answers _NET_WM_PING promptly again for 300 ms; \"<%d\": no answer waited over"
+              % STALL_MS)
+        print("%d ms. Median and 90%%: nearest rank, so each is one press's time. Goal: no press over %d ms."
+              % (STALL_MS, PRESS_GOAL_MS))
+        print()
+        print("| press | median ms | 90%% ms | longest ms | over %d ms | goal | | longest wait for one answer, ms |"
+              % PRESS_GOAL_MS)
+        print("|---|---|---|---|---|---|---|---|")
+        for direction, what in (("in", "Enter, into the folder"), ("out", "BackSpace, out again")):
+            times = r[direction + "_ms"]
+            waits = r[direction + "_longest_wait_ms"]
+            over = sum(t > PRESS_GOAL_MS for t in times)
+            print("| %s | %s | %s | %s | %d of %d | none | %s | %s |" % (
+                what, press_ms(nearest_rank(times, 0.5)), press_ms(nearest_rank(times, 0.9)), press_ms(max(times)),
+                over, len(times), "met" if over == 0 else "NOT met", spread(waits, digits=1)))
 
 
 if __name__ == "__main__":

@@ -9,11 +9,20 @@
 //     As start; then clicks the client point X,Y of that window, presses End, and once the window
 //     is idle presses Enter and measures until the window answers _NET_WM_PING again for good.
 //
-// Output: one line of key=value pairs on stdout; anything amiss goes to stderr with status 1.
+//   bench_x11_probe inout TITLE X Y N PROGRAM [ARG...]
+//     As enter up to the End; then N times: Enter, BackSpace, End, each measured (the End only
+//     waited for) as Enter is but with a shorter quiet period, so that a hundred rounds stay
+//     affordable. Prints every press's time and longest single wait, each direction in a list.
 //
-// Memory is the sum of the resident sets of every process below this one (it makes itself the
-// subreaper, so helpers that double-fork stay in the tree), read from /proc every 10 ms and once
-// more when the caption arrives.
+// Output: one line of key=value pairs on stdout (a list's values separated by commas); anything
+// amiss goes to stderr with status 1.
+//
+// Memory is summed over every process below this one (it makes itself the subreaper, so helpers
+// that double-fork stay in the tree). Resident sets (statm) are read every 10 ms and once more
+// when the caption arrives; proportional sets (smaps_rollup "Pss:", which shares each page among
+// the processes that map it) cost the kernel a walk of every mapping, so they are read only every
+// 50 ms and once more when the caption arrives; then the probe counts the processes outside the
+// tree that map Qt libraries, which take their share of those pages from the tree's PSS.
 //
 // Qt answers a ping while it takes in X events on its GUI thread, but it queues a key for later
 // in the same pass: a ping that arrives with the key comes back before the key is handled. So
@@ -46,12 +55,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSampleMs = 10;         // memory sampling
-constexpr int kTreeEveryMs = 50;      // looking for new processes in the tree
+constexpr int kTreeEveryMs = 50;      // looking for new processes in the tree, and PSS
 constexpr int kPingEveryMs = 2;       // while measuring a folder change
 constexpr double kStallMs = 30;       // a ping waiting longer than this: the window did not answer
 constexpr double kQuietMs = 1000;     // answering promptly this long after the last stall: done
+constexpr double kPressQuietMs = 300; // the same, for each press of a round trip
 constexpr double kTimeoutMs = 120000; // for any one wait
 
+constexpr uint32_t kKeysymBackSpace = 0xff08;
 constexpr uint32_t kKeysymReturn = 0xff0d;
 constexpr uint32_t kKeysymEnd = 0xff57;
 
@@ -129,8 +140,48 @@ long ResidentKb(pid_t pid)
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The "Pss:" line of smaps_rollup, or -1 when it cannot be read: the process is gone, or it made
+// itself undumpable and so keeps its mappings from other processes of the same user.
+long ProportionalKb(pid_t pid)
+{
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line)) {
+        if (line.compare(0, 4, "Pss:") == 0)
+            return std::atol(line.c_str() + 4);
+    }
+    return -1;
+}
+
+// Processes outside the tree that map a Qt library: pages they share with the tree count less in
+// the tree's PSS, so a Qt program running beside the benchmark (another viewer, a test) lowers it.
+int OthersMappingQt(const std::vector<pid_t>& tree)
+{
+    int others = 0;
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return 0;
+    while (dirent* entry = readdir(proc)) {
+        const pid_t pid = pid_t(std::atol(entry->d_name));
+        if (pid <= 0 || pid == getpid() || std::find(tree.begin(), tree.end(), pid) != tree.end())
+            continue;
+        std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+        std::string line;
+        while (std::getline(maps, line)) {
+            if (line.find("/libQt6") != std::string::npos) {
+                ++others;
+                break;
+            }
+        }
+    }
+    closedir(proc);
+    return others;
+}
+
 class TreeMemory {
 public:
+    // Resident sets every time; proportional sets too with lookForNewProcesses, which comes
+    // seldom enough for their cost.
     void Sample(bool lookForNewProcesses)
     {
         if (lookForNewProcesses || pids_.empty())
@@ -138,15 +189,41 @@ public:
         long sum = 0;
         for (pid_t pid : pids_)
             sum += ResidentKb(pid);
+        rssKb_ = sum;
         peakKb_ = std::max(peakKb_, sum);
         processes_ = std::max(processes_, pids_.size());
+        if (!lookForNewProcesses)
+            return;
+        const Clock::time_point began = Clock::now();
+        long pss = 0;
+        int unreadable = 0;
+        for (pid_t pid : pids_) {
+            const long kb = ProportionalKb(pid);
+            if (kb >= 0)
+                pss += kb;
+            else if (kill(pid, 0) == 0)
+                ++unreadable;  // there, but closed to us: its share is missing from the sum
+        }
+        pssKb_ = pss;
+        peakPssKb_ = std::max(peakPssKb_, pss);
+        unreadable_ = std::max(unreadable_, unreadable);
+        longestPssReadMs_ = std::max(longestPssReadMs_, MsSince(began));
     }
     long PeakKb() const { return peakKb_; }
+    long RssKb() const { return rssKb_; }            // of the last sample
+    long PssKb() const { return pssKb_; }            // of the last sample that read it
+    long PeakPssKb() const { return peakPssKb_; }
+    int PssUnreadable() const { return unreadable_; } // the most processes any sample could not read
+    double LongestPssReadMs() const { return longestPssReadMs_; }
     size_t Processes() const { return processes_; }
+    const std::vector<pid_t>& Pids() const { return pids_; }
 
 private:
     std::vector<pid_t> pids_;
-    long peakKb_ = 0;
+    long peakKb_ = 0, rssKb_ = 0;
+    long pssKb_ = 0, peakPssKb_ = 0;
+    int unreadable_ = 0;
+    double longestPssReadMs_ = 0;
     size_t processes_ = 0;
 };
 
@@ -372,6 +449,11 @@ struct Start {
     xcb_window_t window = XCB_WINDOW_NONE;
     double ms = 0;
     long peakKb = 0;
+    long rssKb = 0, pssKb = 0;  // when the caption arrived
+    long peakPssKb = 0;
+    int pssUnreadable = 0;
+    double longestPssReadMs = 0;  // what reading them once cost the probe at most
+    int qtElsewhere = 0;          // other processes mapping Qt libraries when the caption arrived
     size_t processes = 0;
 };
 
@@ -414,7 +496,13 @@ Start Launch(Display& display, const std::string& title, char** program)
     memory.Sample(true);
     start.window = display.Found();
     start.peakKb = memory.PeakKb();
+    start.rssKb = memory.RssKb();
+    start.pssKb = memory.PssKb();
+    start.peakPssKb = memory.PeakPssKb();
+    start.pssUnreadable = memory.PssUnreadable();
+    start.longestPssReadMs = memory.LongestPssReadMs();
     start.processes = memory.Processes();
+    start.qtElsewhere = OthersMappingQt(memory.Pids());
     return start;
 }
 
@@ -467,11 +555,20 @@ Answering PingUntilQuiet(Display& display, xcb_window_t window, Clock::time_poin
     return result;
 }
 
+// Prints key=values as a list: 12.3,45.6,...
+void PrintList(const char* key, const std::vector<double>& values)
+{
+    std::printf(" %s=", key);
+    for (size_t i = 0; i < values.size(); ++i)
+        std::printf(i ? ",%.1f" : "%.1f", values[i]);
+}
+
 int Usage()
 {
     std::fprintf(stderr,
                  "usage: bench_x11_probe start TITLE PROGRAM [ARG...]\n"
-                 "       bench_x11_probe enter TITLE X Y PROGRAM [ARG...]\n");
+                 "       bench_x11_probe enter TITLE X Y PROGRAM [ARG...]\n"
+                 "       bench_x11_probe inout TITLE X Y N PROGRAM [ARG...]\n");
     return 2;
 }
 
@@ -484,11 +581,15 @@ int main(int argc, char* argv[])
     const std::string mode = argv[1];
     const std::string title = argv[2];
     const bool enter = mode == "enter";
-    if (!enter && mode != "start")
+    const bool inout = mode == "inout";
+    if (!enter && !inout && mode != "start")
         return Usage();
-    if (enter && argc < 6)
+    if ((enter && argc < 6) || (inout && argc < 7))
         return Usage();
-    char** program = argv + (enter ? 5 : 3);
+    const int rounds = inout ? std::atoi(argv[5]) : 0;
+    if (inout && rounds < 1)
+        return Usage();
+    char** program = argv + (inout ? 6 : enter ? 5 : 3);
 
     // Whatever the program's helpers do with their parents, they stay below this process.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
@@ -496,10 +597,13 @@ int main(int argc, char* argv[])
         std::signal(signal, OnSignal);
     Display display;
     const Start start = Launch(display, title, program);
-    std::printf("start_ms=%.1f peak_rss_kb=%ld processes=%zu", start.ms, start.peakKb, start.processes);
+    std::printf("start_ms=%.1f peak_rss_kb=%ld processes=%zu rss_kb=%ld pss_kb=%ld peak_pss_kb=%ld"
+                " pss_unreadable=%d pss_read_ms=%.1f qt_elsewhere=%d",
+                start.ms, start.peakKb, start.processes, start.rssKb, start.pssKb, start.peakPssKb,
+                start.pssUnreadable, start.longestPssReadMs, start.qtElsewhere);
     std::fflush(stdout);
 
-    if (enter) {
+    if (enter || inout) {
         const int x = std::atoi(argv[3]);
         const int y = std::atoi(argv[4]);
         // Idle first: the page and the lists have settled.
@@ -510,11 +614,37 @@ int main(int argc, char* argv[])
         PingUntilQuiet(display, start.window, Clock::now(), 300);
         display.PressKey(kKeysymEnd);
         PingUntilQuiet(display, start.window, Clock::now(), 300);
-
+    }
+    if (enter) {
         display.PressKey(kKeysymReturn);
         const Answering answering = PingUntilQuiet(display, start.window, Clock::now(), kQuietMs);
         std::printf(" enter_ms=%.1f longest_wait_ms=%.1f stalls=%d", answering.againMs,
                     answering.longestWaitMs, answering.stalls);
+    }
+    if (inout) {
+        // Enter opens the big folder, the folder list's line current; BackSpace goes back to its
+        // parent, whose own line is then current, and End moves to the big folder's line again.
+        std::vector<double> inMs, inWaitMs, outMs, outWaitMs;
+        int inStalls = 0, outStalls = 0;
+        const auto press = [&](uint32_t keysym, std::vector<double>& ms, std::vector<double>& waitMs,
+                               int& stalls) {
+            display.PressKey(keysym);
+            const Answering answering = PingUntilQuiet(display, start.window, Clock::now(), kPressQuietMs);
+            ms.push_back(answering.againMs);
+            waitMs.push_back(answering.longestWaitMs);
+            stalls += answering.stalls;
+        };
+        for (int i = 0; i < rounds; ++i) {
+            press(kKeysymReturn, inMs, inWaitMs, inStalls);
+            press(kKeysymBackSpace, outMs, outWaitMs, outStalls);
+            display.PressKey(kKeysymEnd);
+            PingUntilQuiet(display, start.window, Clock::now(), kPressQuietMs);
+        }
+        PrintList("in_ms", inMs);
+        PrintList("in_longest_wait_ms", inWaitMs);
+        PrintList("out_ms", outMs);
+        PrintList("out_longest_wait_ms", outWaitMs);
+        std::printf(" in_stalls=%d out_stalls=%d", inStalls, outStalls);
     }
     std::printf("\n");
     std::fflush(stdout);
