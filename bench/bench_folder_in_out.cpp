@@ -12,6 +12,7 @@
 #include "main_window/dir_list_box.h"
 #include "main_window/file_list_box.h"
 #include "main_window/main_form.h"
+#include "big_folder.h"
 #include "no_browser_view.h"
 #include "platform/desktop/qt_desktop_services.h"
 #include "settings/pub_mod.h"
@@ -33,17 +34,7 @@
 
 namespace {
 
-constexpr int kFiles = 100000;
 
-void MakeFolder(const QString& path)
-{
-    QDir().mkpath(path);
-    for (int i = 0; i < kFiles; ++i) {
-        QFile file(QStringLiteral("%1/page%2.htm").arg(path).arg(i, 6, 10, QChar(u'0')));
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot create %s", qPrintable(file.fileName()));
-    }
-}
 
 long MinorFaults()
 {
@@ -98,8 +89,8 @@ int main(int argc, char* argv[])
     QString big = arguments.value(1);
     if (big.isEmpty()) {
         big = temporary.filePath(QStringLiteral("big"));
-        std::printf("creating %d files in %s\n", kFiles, qPrintable(big));
-        MakeFolder(big);
+        std::printf("creating %d files in %s\n", kBigFolderFiles, qPrintable(big));
+        MakeBigFolder(big);
     }
     big = QFileInfo(big).absoluteFilePath();
     const QString parent = QFileInfo(big).path();
@@ -125,7 +116,7 @@ int main(int argc, char* argv[])
                 window.Dir1->setCurrentItem(*it);
         }
         in.push_back(PressMs(window.Dir1, Qt::Key_Return, faultsIn));
-        if (window.Dir1->Path() != big || window.File1->ListCount() < kFiles)
+        if (window.Dir1->Path() != big || window.File1->ListCount() < kBigFolderFiles)
             qFatal("Enter did not open %s", qPrintable(big));
         out.push_back(PressMs(window.Dir1, Qt::Key_Backspace, faultsOut));
         if (window.Dir1->Path() != parent)

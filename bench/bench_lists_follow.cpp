@@ -10,6 +10,7 @@
 #include "main_window/file_list_box.h"
 #include "main_window/folder_reading.h"
 #include "main_window/main_form.h"
+#include "big_folder.h"
 #include "no_browser_view.h"
 #include "platform/desktop/qt_desktop_services.h"
 #include "settings/pub_mod.h"
@@ -35,17 +36,8 @@
 
 namespace {
 
-constexpr int kFiles = 100000;
 constexpr int kRuns = 9;
 
-void MakeFolder(const QString& path)
-{
-    for (int i = 0; i < kFiles; ++i) {
-        QFile file(QStringLiteral("%1/page%2.htm").arg(path).arg(i, 6, 10, QChar(u'0')));
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot create %s", qPrintable(file.fileName()));
-    }
-}
 
 double ThreadCpuMs()
 {
@@ -86,8 +78,8 @@ int main(int argc, char* argv[])
     QString folder = arguments.value(1);
     if (folder.isEmpty()) {
         folder = temporary.path();
-        std::printf("creating %d files in %s\n", kFiles, qPrintable(folder));
-        MakeFolder(folder);
+        std::printf("creating %d files in %s\n", kBigFolderFiles, qPrintable(folder));
+        MakeBigFolder(folder);
     }
     const int seconds = arguments.size() > 2 ? arguments[2].toInt() : 10;
     const int perSecond = arguments.size() > 3 ? arguments[3].toInt() : 2000;
