@@ -34,8 +34,6 @@
 
 namespace {
 
-
-
 long MinorFaults()
 {
     rusage usage{};

@@ -38,7 +38,6 @@ namespace {
 
 constexpr int kRuns = 9;
 
-
 double ThreadCpuMs()
 {
     timespec now{};
