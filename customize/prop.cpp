@@ -105,6 +105,8 @@ Prop::Prop(PubMod& pubMod, DesktopServices& desktop, std::function<void(const QS
     // Each path box is read out by its label: otherwise a screen reader names both by their frame.
     Label1[0]->setBuddy(Text1[0]);
     Label1[1]->setBuddy(Text1[1]);
+    // The list is read out by its frame's caption, as the path boxes are by their labels.
+    List1->setAccessibleName(Frame1->title());
     // The two browse buttons read alike; each says which program it picks.
     for (size_t i = 0; i < 2; ++i)
         Command2[i]->setAccessibleName(Label1[i]->text() + QStringLiteral("の参照"));

@@ -152,6 +152,7 @@ private slots:
             QCOMPARE(box->text(QAccessible::Name), p.Label1[i]->text());
         }
 
+        QCOMPARE(QAccessible::queryAccessibleInterface(p.List1)->text(QAccessible::Name), p.Frame1->title());
         // The two browse buttons read alike; each is named by the program it picks.
         QCOMPARE(QAccessible::queryAccessibleInterface(p.Command2[0])->text(QAccessible::Name),
                  QStringLiteral("HTML編集ソフトの参照"));
