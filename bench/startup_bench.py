@@ -484,9 +484,10 @@ def press_ms(value):
 
 
 def print_inout_table(rows):
-    for kind, name, _, (r,), _ in rows:
+    for kind, name, _, runs, _ in rows:
         if kind != "inout":
             continue
+        r = runs[0]
         presses = len(r["in_ms"])
         print()
         print("Into the %s and out again, %d times in one start of Sorvane: Enter on its line in the folder"
