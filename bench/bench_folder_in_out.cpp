@@ -29,7 +29,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -39,6 +41,19 @@ long MinorFaults()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
+}
+
+// The resident memory of this process, in KiB.
+long ResidentKb()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 std::vector<double> faultsIn;
@@ -107,13 +122,19 @@ int main(int argc, char* argv[])
 
     std::vector<double> in;
     std::vector<double> out;
+    long residentBefore = 0;
+    long residentInside = 0;
     for (int i = 0; i < presses; ++i) {
         // The big folder's line, as a user picks it with the arrow keys.
         for (QTreeWidgetItemIterator it(window.Dir1); *it; ++it) {
             if ((*it)->data(0, Qt::UserRole).toString() == big)
                 window.Dir1->setCurrentItem(*it);
         }
+        if (i == 0)
+            residentBefore = ResidentKb();
         in.push_back(PressMs(window.Dir1, Qt::Key_Return, faultsIn));
+        if (i == 0)
+            residentInside = ResidentKb();
         if (window.Dir1->Path() != big || window.File1->ListCount() < kBigFolderFiles)
             qFatal("Enter did not open %s", qPrintable(big));
         out.push_back(PressMs(window.Dir1, Qt::Key_Backspace, faultsOut));
@@ -122,5 +143,8 @@ int main(int argc, char* argv[])
     }
     Report("Enter, into the folder", in, faultsIn);
     Report("Backspace, out again", out, faultsOut);
+    std::printf("resident memory: %ld KiB in the parent at first, %ld KiB inside the folder the first time "
+                "(%+ld KiB), %ld KiB back in the parent at last\n",
+                residentBefore, residentInside, residentInside - residentBefore, ResidentKb());
     return 0;
 }

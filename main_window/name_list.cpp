@@ -41,7 +41,10 @@ void NameList::reserve(qsizetype count, qsizetype chars)
     if (spans_.capacity() < size_t(count) && spans_.empty())
         spans_ = SpareBuffers<std::vector<Span>>::Take();
     spans_.reserve(size_t(count));
-    if (chars > 0 && text_.isNull())
+    // A text shared with the reading it lies in gets no room of its own: reserving would copy it.
+    if (chars <= 0)
+        return;
+    if (text_.isNull())
         text_ = SpareBuffers<QString>::Take();
     text_.reserve(text_.size() + chars);
 }
