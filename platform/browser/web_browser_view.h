@@ -7,6 +7,8 @@
 #include <QUrl>
 
 class DesktopServices;
+class LiveReload;
+class QMenu;
 class QWebEngineLoadingInfo;
 class QWebEngineView;
 
@@ -27,11 +29,14 @@ public:
     void FindText(const QString& text, bool backward) override;
 
     QWebEngineView* Engine() const { return view_; }
+    LiveReload* Reloads() const { return liveReload_; }
 
 private:
     void Loading(const QWebEngineLoadingInfo& info);
     // The status line's lasting text: what the page's loading, or a link, last came to.
     void Settle(const QString& text);
+    // The menu's entries for the whole page.
+    void AddPageEntries(QMenu* menu);
 
     QWebEngineView* view_;
     quint64 lastSearch_ = 0;
@@ -41,4 +46,9 @@ private:
     QUrl loading_;
     QString beforeLoading_;
     QUrl rejected_;  // the address last refused
+    // The page whose load is under way, whatever the status line says meanwhile, and what was
+    // said of its links since it began.
+    QUrl pageLoading_;
+    QString saidWhileLoading_;
+    LiveReload* liveReload_ = nullptr;
 };

@@ -623,13 +623,15 @@ private slots:
         };
         QMenu* onText = menuAt(QPoint(300, 150));
         QVERIFY(onText);
-        QCOMPARE(texts(onText), (QStringList{"戻る (off)", "進む (off)", "再読み込み", "-", "コピー (off)", "すべて選択"}));
+        // The entries for the whole page come last.
+        const QStringList wholePage{"-", "自動で再読み込み"};
+        QCOMPARE(texts(onText), (QStringList{"戻る (off)", "進む (off)", "再読み込み", "-", "コピー (off)", "すべて選択"} + wholePage));
         onText->close();
 
         QMenu* onLink = menuAt(QPoint(40, 40));
         QVERIFY(onLink);
         QCOMPARE(texts(onLink), (QStringList{"リンクを開く", "リンクのアドレスをコピー", "-", "戻る (off)", "進む (off)",
-                                            "再読み込み", "-", "コピー (off)", "すべて選択"}));
+                                            "再読み込み", "-", "コピー (off)", "すべて選択"} + wholePage));
         onLink->actions().at(1)->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("second.htm"))).toString());
         onLink->close();
