@@ -5,6 +5,7 @@
 #include "platform/browser/live_reload.h"
 #include "platform/browser/local_address.h"
 #include "platform/browser/page_links.h"
+#include "platform/browser/page_print.h"
 #include "platform/paths/native_path.h"
 #include "platform/browser/page_reach.h"
 
@@ -109,6 +110,7 @@ WebBrowserView::WebBrowserView(DesktopServices& desktop, QObject* parent)
 
     liveReload_ = new LiveReload(view_);
     connect(liveReload_, &LiveReload::Said, this, &WebBrowserView::Settle);
+    print_ = new PagePrint(view_);
 }
 
 void WebBrowserView::Loading(const QWebEngineLoadingInfo& info)

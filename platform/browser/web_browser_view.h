@@ -8,6 +8,7 @@
 
 class DesktopServices;
 class LiveReload;
+class PagePrint;
 class QMenu;
 class QWebEngineLoadingInfo;
 class QWebEngineView;
@@ -27,6 +28,9 @@ public:
     QString LocationURL() const override;
     void Zoom(int step) override;
     void FindText(const QString& text, bool backward) override;
+    void ReadSource(const std::function<void(const PageSource&)>& done) override;
+    bool Print(QPrinter* printer, const std::function<void(bool)>& done) override;
+    bool MakePdf(const std::function<void(const QByteArray&)>& done) override;
 
     QWebEngineView* Engine() const { return view_; }
     LiveReload* Reloads() const { return liveReload_; }
@@ -35,7 +39,7 @@ private:
     void Loading(const QWebEngineLoadingInfo& info);
     // The status line's lasting text: what the page's loading, or a link, last came to.
     void Settle(const QString& text);
-    // The menu's entries for the whole page.
+    // The menu's entries for the whole page: its source, printing, PDF, and the live reload.
     void AddPageEntries(QMenu* menu);
 
     QWebEngineView* view_;
@@ -51,4 +55,5 @@ private:
     QUrl pageLoading_;
     QString saidWhileLoading_;
     LiveReload* liveReload_ = nullptr;
+    PagePrint* print_ = nullptr;
 };
