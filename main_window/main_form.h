@@ -69,6 +69,11 @@ public slots:
     void Brow_FolderLinkClicked(const QString& Path);
     // Not of the design: the file list's choice follows the page shown in the listed folder.
     void Brow_LocationChange(const QString& Location);
+    // Not of the design: the page's source (Ctrl+U), printing it (Ctrl+P), and a PDF of it, from
+    // these keys and the view's menu.
+    void mnuSource_Click();
+    void mnuPrint_Click();
+    void mnuPdf_Click();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -81,6 +86,7 @@ private:
     // the page's local path: the location without it, or the whole location when it is shorter.
     static bool IsLocal(const QString& location);
     static QString PagePath(const QString& location);
+    QString ShownFile() const;
     void AddViewerKeys();
     bool IsInThisWindow(const QWidget* widget) const;
     bool FollowCommandLine(const QString& commandLine);

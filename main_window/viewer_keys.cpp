@@ -1,5 +1,5 @@
 // Keys a viewer's users reach for, beside the designed F1, F2 and Enter: back and forward,
-// reloading the page, finding text in it, and its zoom.
+// reloading the page, finding text in it, its zoom, its source, printing it.
 
 #include "main_window/main_form.h"
 
@@ -41,6 +41,13 @@ void Main::AddViewerKeys()
            [this] { Brow.Zoom(-1); });
     OnKeys(this, {QKeySequence(Qt::CTRL | Qt::Key_0), QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_0))},
            [this] { Brow.Zoom(0); });
+
+    OnKeys(this, {QKeySequence(Qt::CTRL | Qt::Key_U)}, [this] { mnuSource_Click(); });
+    OnKeys(this, {QKeySequence(Qt::CTRL | Qt::Key_P)}, [this] { mnuPrint_Click(); });
+    // The same from the view's menu.
+    connect(&Brow, &BrowserView::SourceChosen, this, &Main::mnuSource_Click);
+    connect(&Brow, &BrowserView::PrintChosen, this, &Main::mnuPrint_Click);
+    connect(&Brow, &BrowserView::PdfChosen, this, &Main::mnuPdf_Click);
 
     connect(findBar_, &FindBar::Find, &Brow, &BrowserView::FindText);
     connect(&Brow, &BrowserView::FindResult, findBar_, &FindBar::ShowResult);

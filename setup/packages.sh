@@ -21,6 +21,11 @@ SORVANE_DEB_TEST_PACKAGES=(
   lintian appstream xdotool
 )
 
+# What the tests need besides: pdftotext reads back the text of the PDFs the program writes.
+SORVANE_TEST_PACKAGES=(
+  poppler-utils
+)
+
 # sorvane_install_packages PACKAGE...
 sorvane_install_packages() {
   local missing=() pkg

@@ -38,10 +38,41 @@ public:
             emit FindResult(findable.contains(text));
     }
 
+    // The source it gives: that of the file of the page shown, decoded from sourceEncoding.
+    void ReadSource(const std::function<void(const PageSource&)>& done) override
+    {
+        calls << QStringLiteral("ReadSource");
+        const QString location = LocationURL();
+        if (location.isEmpty())
+            BrowserView::ReadSource(done);
+        else
+            done(SourceOfFile(location.mid(8), sourceEncoding));
+    }
+    // Prints nothing; the test says when the engine would be done, with finishPrint.
+    bool Print(QPrinter*, const std::function<void(bool)>& done) override
+    {
+        calls << QStringLiteral("Print");
+        if (current_ < 0 || printing_)
+            return false;
+        printing_ = done;
+        return true;
+    }
+    void finishPrint(bool printed) { std::exchange(printing_, {})(printed); }
+    bool MakePdf(const std::function<void(const QByteArray&)>& done) override
+    {
+        calls << QStringLiteral("MakePdf");
+        if (current_ < 0)
+            return false;
+        done(pdf);
+        return true;
+    }
+
     QStringList navigated;
     QStringList calls;
     bool failNavigate = false;
     QString findable;
+    QString sourceEncoding = QStringLiteral("UTF-8");
+    QByteArray pdf = QByteArrayLiteral("%PDF-1.4 the page");  // none: it could not be made
 
 private:
     bool Step(int by, const QString& name)
@@ -58,4 +89,5 @@ private:
     QWidget* widget_ = new QWidget;  // the window it is placed in takes it over
     QStringList history_;
     int current_ = -1;
+    std::function<void(bool)> printing_;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/desktop/qt_desktop_services.h"
 
+#include <QPrinter>
 #include <QStringList>
 
 // What the fake file dialog does at its next call: choose path (result 1), cancel (0 with
@@ -67,6 +68,16 @@ public:
     qint32 GetOpenFileName(OpenFileName& record) override { return FileDialog(QStringLiteral("open"), record); }
     qint32 GetSaveFileName(OpenFileName& record) override { return FileDialog(QStringLiteral("save"), record); }
     qint32 CommDlgExtendedError() override { return fileDialogError; }
+    // As a user who chooses to print to the file printTo; with none, the user cancels.
+    bool PrintDialog(QWidget*, QPrinter& printer) override
+    {
+        printDialogs << printer.docName();
+        if (printTo.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printTo);
+        return true;
+    }
 
     std::vector<RecordedMessage> messages;
     // The yes-or-no boxes asked, and the answers to give them; none left: the user says no.
@@ -79,6 +90,8 @@ public:
     std::vector<std::pair<QString, OpenFileName>> fileDialogs;
     QList<FileDialogAnswer> fileDialogAnswers;  // none left: the user cancels
     qint32 fileDialogError = 0;
+    QString printTo;
+    QStringList printDialogs;  // the name of the document each print dialog was opened for
     int beeps = 0;
     QString currentDirectory;
     QString commandLine;

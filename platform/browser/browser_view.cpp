@@ -15,3 +15,13 @@ void BrowserView::setHeight(float height) { Widget()->resize(Widget()->width(), 
 
 float BrowserView::Width() const { return float(Widget()->width()); }
 void BrowserView::setWidth(float width) { Widget()->resize(qRound(width), Widget()->height()); }
+
+void BrowserView::ReadSource(const std::function<void(const PageSource&)>& done)
+{
+    PageSource none;
+    none.failure = QStringLiteral("ソースを表示できるページがありません");
+    done(none);
+}
+
+bool BrowserView::Print(QPrinter*, const std::function<void(bool)>&) { return false; }
+bool BrowserView::MakePdf(const std::function<void(const QByteArray&)>&) { return false; }

@@ -3,9 +3,13 @@
 // two notifications. Its place in the window is set through Top, Height, Width and Visible, which
 // act on the widget that the view hands to the window.
 
+#include "platform/browser/page_source.h"
+
 #include <QObject>
 #include <QString>
+#include <functional>
 
+class QPrinter;
 class QWidget;
 
 class BrowserView : public QObject {
@@ -32,6 +36,16 @@ public:
     // whether there is one. Empty text clears the marks.
     virtual void FindText(const QString& text, bool backward) = 0;
 
+    // What the user may do with the whole page; a view that cannot do it says so at once.
+    // done gets the shown page's source, or why there is none, once the view has answered.
+    virtual void ReadSource(const std::function<void(const PageSource&)>& done);
+    // Prints the shown page on printer, which must last until done tells whether it printed.
+    // False, and done never called, when no page is shown or a print is under way.
+    virtual bool Print(QPrinter* printer, const std::function<void(bool)>& done);
+    // Makes a PDF of the shown page, its text kept as text; done gets its bytes, none when it
+    // could not be made. False, and done never called, as for Print.
+    virtual bool MakePdf(const std::function<void(const QByteArray&)>& done);
+
     bool Visible() const;
     void setVisible(bool visible);
     float Top() const;
@@ -50,4 +64,8 @@ signals:
     void FindResult(bool found);
     // The user clicked a link in the page to this local folder; the view stays on the page.
     void FolderLinkClicked(const QString& path);
+    // The user chose these in the view's menu; the window does them as it does for their keys.
+    void SourceChosen();
+    void PrintChosen();
+    void PdfChosen();
 };

@@ -59,10 +59,10 @@ void JapanesePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
     QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
 }
 
-void UseJapaneseMenu(QWebEngineView* view)
+void UseJapaneseMenu(QWebEngineView* view, const std::function<void(QMenu*)>& more)
 {
     view->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view, &QWidget::customContextMenuRequested, view, [view](const QPoint& at) {
+    QObject::connect(view, &QWidget::customContextMenuRequested, view, [view, more](const QPoint& at) {
         QWebEnginePage* page = view->page();
         const QWebEngineContextMenuRequest* request = view->lastContextMenuRequest();
         auto* menu = new QMenu(view);
@@ -85,6 +85,8 @@ void UseJapaneseMenu(QWebEngineView* view)
         // lags behind the page's.
         add(QStringLiteral("コピー"), QWebEnginePage::Copy, request && !request->selectedText().isEmpty());
         add(QStringLiteral("すべて選択"), QWebEnginePage::SelectAll, true);
+        if (more)
+            more(menu);
         menu->popup(view->mapToGlobal(at));
     });
 }

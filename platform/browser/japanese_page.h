@@ -4,7 +4,9 @@
 // with the actions that work here.
 
 #include <QWebEnginePage>
+#include <functional>
 
+class QMenu;
 class QWebEngineView;
 
 class JapanesePage : public QWebEnginePage {
@@ -21,5 +23,6 @@ protected:
                                   const QString& sourceID) override;
 };
 
-// Gives view the program's context menu in place of the engine's English one.
-void UseJapaneseMenu(QWebEngineView* view);
+// Gives view the program's context menu in place of the engine's English one; more adds the
+// entries for the whole page at its end.
+void UseJapaneseMenu(QWebEngineView* view, const std::function<void(QMenu*)>& more = {});

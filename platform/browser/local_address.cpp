@@ -21,17 +21,11 @@ std::optional<QUrl> UrlOfAddress(const QString& address)
 #endif
 }
 
-namespace {
-
-// A file URL names a file of this machine when it names no host, or localhost; any other host is
-// a server, whose files the file system here does not reach by path.
 bool OnThisMachine(const QUrl& url)
 {
     return url.isLocalFile() &&
            (url.host().isEmpty() || url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0);
 }
-
-}  // namespace
 
 QString LocalPathOf(const QUrl& url)
 {

@@ -8,6 +8,10 @@
 
 inline constexpr QLatin1String kFileScheme("file:///");
 
+// Whether url names a file of this machine: a file URL with no host, or localhost. Any other host
+// is a server, whose files the file system here does not reach by path.
+bool OnThisMachine(const QUrl& url);
+
 // The URL that loads exactly the file an address names; nothing when the address is not
 // "file:///" and an existing local file or folder.
 std::optional<QUrl> UrlOfAddress(const QString& address);

@@ -1,6 +1,7 @@
 #include "platform/browser/page_links.h"
 
 #include "platform/browser/local_address.h"
+#include "platform/browser/outside_address.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/paths/native_path.h"
 #include "platform/paths/separator.h"
@@ -31,14 +32,6 @@ using Request = QWebEngineNavigationRequest;
 // that happens to fire within this time after an unrelated click gets no more than the question
 // the click would have brought.
 constexpr qint64 kUserMoment = 2000;
-
-// Addresses the engine makes for itself, never anything a desktop program could open.
-bool IsEngineOwn(const QUrl& url)
-{
-    static const QStringList kSchemes{"about", "blob", "data", "javascript", "chrome", "chrome-error",
-                                      "devtools", "filesystem", "qrc", "view-source"};
-    return kSchemes.contains(url.scheme(), Qt::CaseInsensitive);
-}
 
 // A program, or a launcher that starts one: handed to the desktop, the file would run rather
 // than be shown.
@@ -150,7 +143,7 @@ void PageLinks::Navigation(QWebEngineNavigationRequest& request)
     else if (IsEngineOwn(url))
         Later([this, url] { emit Done(QStringLiteral("%1 は開けません").arg(ShownAddress(url))); });
     else
-        Later([this, url] { OfferToDesktop(url); });
+        Later([this, url] { emit Done(OfferToDesktop(desktop_, url)); });
 }
 
 void PageLinks::NewWindow(QWebEngineNewWindowRequest& request)
@@ -192,21 +185,7 @@ void PageLinks::Download(QWebEngineDownloadRequest* download)
         } else if (IsEngineOwn(url)) {
             emit Done(QStringLiteral("%1 は開けません").arg(ShownAddress(url)));
         } else {
-            OfferToDesktop(url);
+            emit Done(OfferToDesktop(desktop_, url));
         }
     });
-}
-
-void PageLinks::OfferToDesktop(const QUrl& url)
-{
-    // The address exactly as the desktop gets it: encoded, it can hide nothing from the reader.
-    const QString address = url.toString(QUrl::FullyEncoded);
-    if (!desktop_.AskYesNo(QStringLiteral("次のアドレスを、デスクトップのプログラム（ブラウザーやメールソフトなど）で"
-                                          "開きますか？\r\n\r\n%1")
-                               .arg(address))) {
-        emit Done(QStringLiteral("%1 は開きませんでした").arg(address));
-        return;
-    }
-    emit Done(desktop_.OpenAddress(address) ? QStringLiteral("%1 をデスクトップのプログラムに渡しました").arg(address)
-                                            : QStringLiteral("%1 をデスクトップのプログラムに渡せませんでした").arg(address));
 }

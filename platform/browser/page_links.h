@@ -39,8 +39,6 @@ private:
     // Whether the user clicked in the page, or pressed a key there that follows a link or sends
     // a form, a moment ago.
     bool UserJustActed() const;
-    // Asks whether to open url with the desktop's program for its scheme, and does so on yes.
-    void OfferToDesktop(const QUrl& url);
     // Runs work once the engine's call that asked for it has returned.
     void Later(std::function<void()> work);
 

@@ -2,8 +2,10 @@
 
 #include "platform/browser/drawing_window.h"
 #include "platform/browser/japanese_page.h"
+#include "platform/browser/live_reload.h"
 #include "platform/browser/local_address.h"
 #include "platform/browser/page_links.h"
+#include "platform/browser/page_print.h"
 #include "platform/paths/native_path.h"
 #include "platform/browser/page_reach.h"
 
@@ -42,20 +44,20 @@ QString CaptionOf(const QString& title, const QUrl& url)
 // make the compositor's context before its GPU thread was ready, lost, tried again, and said so
 // on the terminal ("Failed to send GpuControl.CreateCommandBuffer"). Pages of text and pictures
 // come up as fast either way (bench/startup_bench.py).
-QWebEngineView* JapaneseEngineView(QObject* owner)
+QWebEngineView* JapaneseEngineView(QObject* owner, const std::function<void(QMenu*)>& moreInMenu)
 {
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", OfflineEngineFlags() + " --disable-gpu-compositing");
     auto* view = new QWebEngineView;
     view->setPage(new JapanesePage(NewPageProfile(owner), view));
-    UseJapaneseMenu(view);
+    UseJapaneseMenu(view, moreInMenu);
     return view;
 }
 
 }  // namespace
 
 WebBrowserView::WebBrowserView(DesktopServices& desktop, QObject* parent)
-    : BrowserView(parent), view_(JapaneseEngineView(this))
+    : BrowserView(parent), view_(JapaneseEngineView(this, [this](QMenu* menu) { AddPageEntries(menu); }))
 {
     // The engine draws its page through OpenGL into a child it makes when first shown. A window
     // that meets such a child only after it is on screen is made anew, and the new one forgets
@@ -97,8 +99,18 @@ WebBrowserView::WebBrowserView(DesktopServices& desktop, QObject* parent)
         if (loading_ == url)
             Settle(beforeLoading_);
     });
-    connect(links, &PageLinks::Done, this, &WebBrowserView::Settle);
+    // What a page's own script was stopped from opening while the page loaded stays said once the
+    // page is shown, whichever of the two the engine reports first.
+    connect(links, &PageLinks::Done, this, [this](const QString& text) {
+        if (!pageLoading_.isEmpty())
+            saidWhileLoading_ = text;
+        Settle(text);
+    });
     connect(links, &PageLinks::FolderClicked, this, &BrowserView::FolderLinkClicked);
+
+    liveReload_ = new LiveReload(view_);
+    connect(liveReload_, &LiveReload::Said, this, &WebBrowserView::Settle);
+    print_ = new PagePrint(view_);
 }
 
 void WebBrowserView::Loading(const QWebEngineLoadingInfo& info)
@@ -110,20 +122,29 @@ void WebBrowserView::Loading(const QWebEngineLoadingInfo& info)
         if (loading_.isEmpty())
             beforeLoading_ = settled_;
         loading_ = info.url();
+        pageLoading_ = info.url();
+        saidWhileLoading_.clear();
         settled_ = LoadingText(loading_, 0);
         emit StatusTextChange(settled_);
         break;
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
+    case QWebEngineLoadingInfo::LoadSucceededStatus: {
         rejected_.clear();
-        Settle(QStringLiteral("完了"));
+        const QString reloaded = liveReload_->TakeNote(info.url());
+        const QString said = std::exchange(saidWhileLoading_, {});
+        pageLoading_.clear();
+        Settle(!said.isEmpty() ? said : !reloaded.isEmpty() ? reloaded : QStringLiteral("完了"));
         break;
+    }
     // The address that failed, never the page still shown nor the engine's own error page.
     case QWebEngineLoadingInfo::LoadFailedStatus:
+        pageLoading_.clear();
         Settle(QStringLiteral("%1 を表示できませんでした").arg(ShownAddress(info.url())));
         break;
     // Refused, or found to be no page and handed on: the view stays as it was, and what became
     // of the address, if anything, is said by whoever took it.
     case QWebEngineLoadingInfo::LoadStoppedStatus:
+        if (pageLoading_ == info.url())
+            pageLoading_.clear();
         if (loading_ == info.url())
             Settle(beforeLoading_);
         break;

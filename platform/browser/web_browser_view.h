@@ -7,6 +7,9 @@
 #include <QUrl>
 
 class DesktopServices;
+class LiveReload;
+class PagePrint;
+class QMenu;
 class QWebEngineLoadingInfo;
 class QWebEngineView;
 
@@ -25,13 +28,19 @@ public:
     QString LocationURL() const override;
     void Zoom(int step) override;
     void FindText(const QString& text, bool backward) override;
+    void ReadSource(const std::function<void(const PageSource&)>& done) override;
+    bool Print(QPrinter* printer, const std::function<void(bool)>& done) override;
+    bool MakePdf(const std::function<void(const QByteArray&)>& done) override;
 
     QWebEngineView* Engine() const { return view_; }
+    LiveReload* Reloads() const { return liveReload_; }
 
 private:
     void Loading(const QWebEngineLoadingInfo& info);
     // The status line's lasting text: what the page's loading, or a link, last came to.
     void Settle(const QString& text);
+    // The menu's entries for the whole page: its source, printing, PDF, and the live reload.
+    void AddPageEntries(QMenu* menu);
 
     QWebEngineView* view_;
     quint64 lastSearch_ = 0;
@@ -41,4 +50,10 @@ private:
     QUrl loading_;
     QString beforeLoading_;
     QUrl rejected_;  // the address last refused
+    // The page whose load is under way, whatever the status line says meanwhile, and what was
+    // said of its links since it began.
+    QUrl pageLoading_;
+    QString saidWhileLoading_;
+    LiveReload* liveReload_ = nullptr;
+    PagePrint* print_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+class QPrinter;
 class QWidget;
 
 // The record the standard file dialogs take and fill, with the members of the desktop's own.
@@ -115,6 +116,10 @@ public:
     virtual qint32 GetOpenFileName(OpenFileName& record) = 0;
     virtual qint32 GetSaveFileName(OpenFileName& record) = 0;
     virtual qint32 CommDlgExtendedError() = 0;
+
+    // The desktop's print dialog, which sets printer up as the user chooses; true when the user
+    // chose to print.
+    virtual bool PrintDialog(QWidget* owner, QPrinter& printer) = 0;
 
     // The help-file path that start-up sets and the help action reads.
     QString HelpFile() const { return helpFile_; }

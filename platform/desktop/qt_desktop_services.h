@@ -36,6 +36,7 @@ public:
     qint32 GetOpenFileName(OpenFileName& record) override;
     qint32 GetSaveFileName(OpenFileName& record) override;
     qint32 CommDlgExtendedError() override;
+    bool PrintDialog(QWidget* owner, QPrinter& printer) override;
 
 private:
     // Whether a started program can be given text as it stands; tells the user when not.

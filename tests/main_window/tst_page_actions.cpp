@@ -3,6 +3,7 @@
 
 #include "fake_browser_view.h"
 #include "fake_desktop_services.h"
+#include "fixture_files.h"
 #include "legacy_names.h"
 #include "main_window/main_form.h"
 #include "settings/pub_mod.h"
@@ -15,13 +16,6 @@
 #include <memory>
 
 namespace {
-
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-}
 
 // A window over a folder with a page, an editor and an FTP program, and these settings.
 struct Env {

@@ -2,11 +2,13 @@
 
 #include "answer_dialog.h"
 #include "fake_desktop_services.h"
+#include "fixture_files.h"
 #include "legacy_names.h"
 #include "main_window/dir_list_box.h"
 #include "main_window/file_list_box.h"
 #include "main_window/main_form.h"
 #include "platform/browser/web_browser_view.h"
+#include "real_window.h"
 #include "settings/pub_mod.h"
 
 #include <QAccessible>
@@ -36,22 +38,6 @@
 #include <QWebEngineView>
 
 namespace {
-
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-}
-
-QByteArray Encoded(const char* encoding, const QString& text)
-{
-    QStringEncoder encoder(encoding);
-    QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError())
-        qFatal("fixture text does not fit %s", encoding);
-    return bytes;
-}
 
 void BodyText(QWebEngineView* view, QString* text)
 {
@@ -100,34 +86,6 @@ struct ShownView : DesktopOfItsOwn, WebBrowserView {
         Widget()->resize(size);
         Widget()->show();
     }
-};
-
-// The main window on the real view, started as the program starts it: in folder, where its
-// sorvy.ini would be too, with commandLine.
-struct RealWindow {
-    explicit RealWindow(const QString& folder, const QString& commandLine = {}) : pubMod(folder)
-    {
-        desktop.currentDirectory = folder;
-        desktop.appDirectory = folder;
-        desktop.commandLine = commandLine;
-        window.Form_Load();
-    }
-    // Shown at a size where pages can be clicked, and active, as a user's window is.
-    bool ShowActive()
-    {
-        window.resize(800, 600);
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
-            return false;
-        window.activateWindow();
-        return QTest::qWaitFor([this] { return window.isActiveWindow(); });
-    }
-    QString Caption(const QString& title) const { return title + QStringLiteral(" - [Sorvane v1.1a]"); }
-
-    FakeDesktopServices desktop;
-    WebBrowserView brow{desktop};
-    PubMod pubMod;
-    Main window{brow, desktop, pubMod};
 };
 
 }  // namespace
@@ -665,13 +623,15 @@ private slots:
         };
         QMenu* onText = menuAt(QPoint(300, 150));
         QVERIFY(onText);
-        QCOMPARE(texts(onText), (QStringList{"戻る (off)", "進む (off)", "再読み込み", "-", "コピー (off)", "すべて選択"}));
+        // The entries for the whole page come last.
+        const QStringList wholePage{"-", "ソースを表示", "印刷…", "PDF として保存…", "-", "自動で再読み込み"};
+        QCOMPARE(texts(onText), (QStringList{"戻る (off)", "進む (off)", "再読み込み", "-", "コピー (off)", "すべて選択"} + wholePage));
         onText->close();
 
         QMenu* onLink = menuAt(QPoint(40, 40));
         QVERIFY(onLink);
         QCOMPARE(texts(onLink), (QStringList{"リンクを開く", "リンクのアドレスをコピー", "-", "戻る (off)", "進む (off)",
-                                            "再読み込み", "-", "コピー (off)", "すべて選択"}));
+                                            "再読み込み", "-", "コピー (off)", "すべて選択"} + wholePage));
         onLink->actions().at(1)->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("second.htm"))).toString());
         onLink->close();

@@ -1,0 +1,80 @@
+#pragma once
+// Shows the page anew when its file, or a local file it loaded (style sheets, scripts, pictures,
+// frames, fonts), changes on disk: an author who saves in the editor sees the change here,
+// scrolled where it was, without a key.
+//
+// The files are those the page asked for while it loaded, noted as the requests pass and watched
+// once the page is shown, so that loading takes no longer. A page shown again from the history
+// asks for less, the engine keeping the rest in memory: it keeps the files it asked for when it
+// was first shown. Nothing else is watched; a folder only while a watched file of it is gone, for
+// that name to come back, as it does when an editor saves by writing a new file and renaming it
+// over the old one.
+
+#include <QElapsedTimer>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+#include <QUrl>
+
+class QWebEngineLoadingInfo;
+class QWebEngineView;
+
+class LiveReload : public QObject {
+    Q_OBJECT
+public:
+    explicit LiveReload(QWebEngineView* view);
+
+    // On at start; off, nothing is watched until it is on again.
+    bool Enabled() const { return enabled_; }
+    void setEnabled(bool on);
+
+    // What the status line says once the load of url has succeeded: why it came, when it was a
+    // reload of ours; empty otherwise.
+    QString TakeNote(const QUrl& url);
+
+    // Writes closer together than this are one save (an editor writes in pieces, or writes a new
+    // file and renames it): the page is reloaded once its files have been still this long...
+    static constexpr int kQuietMs = 150;
+    // ...or, while they keep changing (a log being written), this long after the first change...
+    static constexpr int kLongestWaitMs = 1000;
+    // ...and never sooner than this after the last reload began.
+    static constexpr int kLeastIntervalMs = 1000;
+    // A page with more files than this has only the first ones watched: the system's watches
+    // are shared by every program of the user.
+    static constexpr int kMostFiles = 1000;
+
+signals:
+    // For the status line: a change the page was not reloaded for, or the switch turned.
+    void Said(const QString& text);
+
+private:
+    class Requests;
+    void Requested(const QUrl& url, bool mainFrame);
+    void Loading(const QWebEngineLoadingInfo& info);
+    void Watch(const QSet<QString>& files);
+    void FileChanged(const QString& path);
+    void FolderChanged(const QString& folder);
+    void WaitFor(const QString& path);
+    void Changed();
+    void Schedule();
+    void Due();
+
+    QWebEngineView* const view_;
+    QFileSystemWatcher watcher_;
+    QTimer due_;
+    bool enabled_ = true;
+    bool loading_ = false;
+    // The page being loaded and the files it asked for so far.
+    QUrl gatheringFor_;
+    QSet<QString> gathering_;
+    // The files of each page shown in this run, and the page whose files are watched.
+    QHash<QUrl, QSet<QString>> filesOf_;
+    QUrl shown_;
+    // Watched files that went away, waited for in their folders.
+    QSet<QString> missing_;
+    QElapsedTimer changedSince_;  // the first change not reloaded for yet
+    QElapsedTimer lastReload_;
+    QUrl reloading_;  // the page of a reload of ours under way
+};

@@ -1,0 +1,16 @@
+#pragma once
+// Addresses the view does not show, wherever the user met them (a link clicked in a page, an
+// address dropped on the window): the engine's own, which nothing outside could open, and the
+// rest, which the desktop's programs open on the user's say.
+
+#include <QString>
+#include <QUrl>
+
+class DesktopServices;
+
+// An address the engine makes for itself (about:, data:, javascript:, view-source: and the like).
+bool IsEngineOwn(const QUrl& url);
+
+// Asks whether to open url with the desktop's program for its scheme, and does so on yes; gives
+// what became of it, for the status line.
+QString OfferToDesktop(DesktopServices& desktop, const QUrl& url);
