@@ -137,8 +137,11 @@ Main::Main(BrowserView& brow, DesktopServices& desktop, PubMod& pubMod, QWidget*
     connect(&Brow, &BrowserView::FolderLinkClicked, this, &Main::Brow_FolderLinkClicked);
     connect(&Brow, &BrowserView::LocationChange, this, &Main::Brow_LocationChange);
 
-    // Key preview: every key pressed in this window reaches Form_KeyDown first.
+    // Key preview: every key pressed in this window reaches Form_KeyDown first; and drops from
+    // the desktop, wherever they land.
     qApp->installEventFilter(this);
+    // Files and folders from the desktop land anywhere in the window, over the lists as well.
+    setAcceptDrops(true);
     AddViewerKeys();
     // The lists are filled by Form_Load, from the command line or the current folder.
 }
@@ -167,6 +170,15 @@ void Main::changeEvent(QEvent* event)
 
 bool Main::eventFilter(QObject* watched, QEvent* event)
 {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        return watched->isWidgetType() && DragEvent(static_cast<QWidget*>(watched), event);
+    default:
+        break;
+    }
     // Only presses from the keyboard: a key the page did not use comes back from the web engine
     // as a new event sent to the window, and was previewed when it first arrived.
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !event->spontaneous())

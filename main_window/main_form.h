@@ -16,6 +16,7 @@ class FolderWatch;
 class PubMod;
 class QLabel;
 class QToolButton;
+class QUrl;
 
 class Main : public QWidget {
     Q_OBJECT
@@ -90,6 +91,10 @@ private:
     void AddViewerKeys();
     bool IsInThisWindow(const QWidget* widget) const;
     bool FollowCommandLine(const QString& commandLine);
+    bool OpenPage(const QString& path);
+    // Not of the design: a file, a folder or an address dropped on the window from the desktop.
+    bool DragEvent(QWidget* receiver, QEvent* event);
+    void Form_OLEDragDrop(const QUrl& url);
     void OpenStartFolder();
     // Gives the file list a display pattern, and says so when its folder cannot be read.
     void GivePattern(const QString& pattern);
@@ -110,4 +115,6 @@ private:
     // The shown folder could not be read again and the user was told; changes that follow are
     // not told again until it can be read or another folder is shown.
     bool listsUnreadable_ = false;
+    // A drag from outside the program is over the window, taken by it rather than by the page.
+    bool dragTaken_ = false;
 };

@@ -61,7 +61,13 @@ bool Main::FollowCommandLine(const QString& commandLine)
     // folder or a dot-folder is an everyday thing, and no page.
     if (*attributes & DesktopServices::kFolder)
         return Dir1->setPath(path).isEmpty();
+    return OpenPage(path);
+}
 
+// Shows the file at path in the view, its folder in the lists and its name chosen in the file
+// list; false when the folder cannot be read or the view cannot take the file.
+bool Main::OpenPage(const QString& path)
+{
     // The page goes to the engine first, which loads it while the lists read its folder: that
     // folder may hold 100,000 files, and the page must not wait for them.
     const bool navigated = Brow.Navigate(QStringLiteral("file:///") + path);

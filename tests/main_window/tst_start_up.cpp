@@ -1,5 +1,6 @@
 // Start-up and shutdown of the real main window against a fake browser view and desktop: the
-// settings, the command line and the plug-in paths, in their order and on their failure paths.
+// settings, the command line and the plug-in paths, in their order and on their failure paths;
+// and what is dropped on the window, which opens as the command line would.
 
 #include "answer_dialog.h"
 #include "customize/check_list_box.h"
@@ -18,10 +19,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 
 namespace {
@@ -180,6 +184,104 @@ private slots:
         QCOMPARE(env.main->Dir1->Path(), dir_->path());
         QCOMPARE(env.main->File1->FileName(), QStringLiteral("a.htm"));
         QCOMPARE(env.pub.PlugInPath()[1], QStringLiteral("/opt/ftp"));
+    }
+
+    // Items dropped from the desktop open as the command line opens them. "@" stands for the
+    // fixture's folder; "#" for a name that is not UTF-8, as its bytes.
+    void drop_data()
+    {
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QStringList>("navigated");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("addresses");
+
+        const QString start = QStringLiteral("@/start");
+        QTest::newRow("a folder, the pane coming back") << QStringList{"file://@/sub/"} << "@/sub" << "" << QStringList{}
+                                                       << "フォルダ @/sub をファイル一覧に開きました" << QStringList{};
+        QTest::newRow("a file with blanks and Japanese")
+            << QStringList{"file://@/a%20b%20%E4%BC%9A%E8%AD%B0.htm"} << "@" << "a b 会議.htm"
+            << QStringList{"file:///@/a b 会議.htm"} << "" << QStringList{};
+        QTest::newRow("a name that is not UTF-8") << QStringList{"file://@/#"} << "@" << LegacyNames()[0].text()
+                                                  << QStringList{"file:///@/" + LegacyNames()[0].text()} << ""
+                                                  << QStringList{};
+        QTest::newRow("several: the first") << QStringList{"file://@/sub/in.txt", "file://@/a.htm"} << "@/sub"
+                                            << "in.txt" << QStringList{"file:///@/sub/in.txt"} << "" << QStringList{};
+        QTest::newRow("localhost is this machine") << QStringList{"file://localhost@/a.htm"} << "@" << "a.htm"
+                                                   << QStringList{"file:///@/a.htm"} << "" << QStringList{};
+        QTest::newRow("gone since it was dragged") << QStringList{"file://@/gone.htm"} << start << "" << QStringList{}
+                                                   << "@/gone.htm が見つかりません" << QStringList{};
+        QTest::newRow("a file on a server")
+            << QStringList{"file://server/share/a.htm"} << start << "" << QStringList{}
+            << "//server/share/a.htm はこのコンピューターのファイルではないため、開けません" << QStringList{};
+        QTest::newRow("a web address, the user saying yes")
+            << QStringList{"https://example.com/a?b=1"} << start << "" << QStringList{}
+            << "https://example.com/a?b=1 をデスクトップのプログラムに渡しました"
+            << QStringList{"https://example.com/a?b=1"};
+        QTest::newRow("a script address") << QStringList{"javascript:alert(1)"} << start << "" << QStringList{}
+                                          << "javascript:alert(1) は開けません" << QStringList{};
+    }
+
+    void drop()
+    {
+        QFETCH(QStringList, urls);
+        QFETCH(QString, folder);
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, navigated);
+        QFETCH(QString, status);
+        QFETCH(QStringList, addresses);
+        const auto fill = [this](QString text) { return text.replace(u'@', dir_->path()); };
+        Env env(fill(QStringLiteral("@/start")), QString());
+        env.main->Form_Load();
+        env.main->chkFileWin->setChecked(false);
+        env.desktop.yesNoAnswers = {true};
+
+        QMimeData data;
+        QList<QUrl> dropped;
+        for (const QString& url : urls) {
+            const QByteArray legacy = LegacyNames()[0].bytes.toPercentEncoding();
+            dropped << QUrl::fromEncoded(fill(url).toUtf8().replace("#", legacy));
+        }
+        data.setUrls(dropped);
+        // Over the file list, which takes no drops of its own: the window takes them for it.
+        QWidget* over = env.main->File1;
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(over, &enter);
+        QVERIFY(enter.isAccepted());
+        QCOMPARE(enter.dropAction(), Qt::CopyAction);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(over, &drop);
+        QVERIFY(drop.isAccepted());
+
+        QCOMPARE(env.main->Dir1->Path(), fill(folder));
+        QCOMPARE(env.main->File1->FileName(), chosen);
+        QStringList pages;
+        for (const QString& address : navigated)
+            pages << fill(address);
+        QCOMPARE(env.brow.navigated, pages);
+        if (!status.isEmpty())
+            QCOMPARE(env.main->Label1->text(), fill(status));
+        QCOMPARE(env.desktop.addresses, addresses);
+        QCOMPARE(env.desktop.questions.size(), size_t(addresses.size()));
+        // Only a folder brings the hidden pane back: a page is what was asked to be seen.
+        QCOMPARE(env.main->chkFileWin->isChecked(), navigated.isEmpty() && folder != QStringLiteral("@/start"));
+        QVERIFY(env.desktop.messages.empty());
+    }
+
+    // Text dragged from another program is no item to open: the window leaves it alone.
+    void dropOfPlainTextIsNotTaken()
+    {
+        Env env(dir_->filePath(QStringLiteral("start")), QString());
+        env.main->Form_Load();
+        QMimeData data;
+        data.setText(dir_->filePath(QStringLiteral("a.htm")));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        enter.setAccepted(false);
+        QApplication::sendEvent(env.main->File1, &enter);
+        QVERIFY(!enter.isAccepted());
+        QVERIFY(env.brow.navigated.isEmpty());
+        QCOMPARE(env.main->Dir1->Path(), dir_->filePath(QStringLiteral("start")));
     }
 
     void faultySettingsLeadIntoTheCustomizeDialog_data()
