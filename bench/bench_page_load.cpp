@@ -1,0 +1,148 @@
+// The load of a page made of 200 local files (80 pictures, 60 style sheets, 60 scripts) in the
+// real view, timed from the address given until the window has handled the load's end (a timer
+// posted behind the engine's "loaded" runs): what watching a page's files for changes adds to
+// showing it. Each round shows a small page first, so that every timed load is a navigation to
+// the big page, as a click in the file list is.
+//
+//   xvfb-run -a build/bench/bench_page_load [ROUNDS]
+//     ROUNDS defaults to 30. Where the view watches its pages' files, each round loads the page
+//     with the watching on and with it off, in turns, so that the machine's drift falls on both.
+//     Built from a tree whose view watches nothing, it loads the page once a round.
+
+#include "platform/browser/web_browser_view.h"
+#include "platform/desktop/qt_desktop_services.h"
+
+#if __has_include("platform/browser/live_reload.h")
+#include "platform/browser/live_reload.h"
+#define SORVANE_BENCH_LIVE_RELOAD 1
+#endif
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kPictures = 80;
+constexpr int kSheets = 60;
+constexpr int kScripts = 60;
+
+bool Write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The big page and its 200 files, and a small page to leave it for.
+bool MakePages(const QDir& dir)
+{
+    QImage picture(16, 16, QImage::Format_RGB32);
+    QByteArray body;
+    QByteArray head = "<meta charset=utf-8><title>big</title>\n";
+    for (int i = 0; i < kPictures; ++i) {
+        picture.fill(QColor::fromHsv(i * 4, 200, 200));
+        if (!picture.save(dir.filePath(QStringLiteral("p%1.png").arg(i))))
+            return false;
+        body += QStringLiteral("<img src=p%1.png alt=%1>").arg(i).toUtf8();
+    }
+    for (int i = 0; i < kSheets; ++i) {
+        if (!Write(dir.filePath(QStringLiteral("s%1.css").arg(i)), QStringLiteral(".c%1 { color: #%2; }\n").arg(i).arg(i, 6, 10, QChar(u'0')).toUtf8()))
+            return false;
+        head += QStringLiteral("<link rel=stylesheet href=s%1.css>\n").arg(i).toUtf8();
+    }
+    for (int i = 0; i < kScripts; ++i) {
+        if (!Write(dir.filePath(QStringLiteral("j%1.js").arg(i)), QStringLiteral("window.v%1 = %1;\n").arg(i).toUtf8()))
+            return false;
+        body += QStringLiteral("<script src=j%1.js></script>\n").arg(i).toUtf8();
+    }
+    return Write(dir.filePath(QStringLiteral("big.htm")), head + "<body><h1>200 files</h1>\n" + body) &&
+           Write(dir.filePath(QStringLiteral("small.htm")), "<meta charset=utf-8><title>small</title><p>small");
+}
+
+// Milliseconds from Navigate until the window has handled the load's end; -1 when it failed.
+double Load(WebBrowserView& view, const QString& path)
+{
+    QEventLoop loop;
+    QElapsedTimer clock;
+    double took = -1;
+    const QMetaObject::Connection done = QObject::connect(view.Engine(), &QWebEngineView::loadFinished, &loop, [&](bool ok) {
+        QTimer::singleShot(0, &loop, [&, ok] {
+            took = ok ? double(clock.nsecsElapsed()) / 1e6 : -1;
+            loop.quit();
+        });
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    clock.start();
+    if (!view.Navigate(QStringLiteral("file:///") + path))
+        return -1;
+    loop.exec();
+    QObject::disconnect(done);
+    return took;
+}
+
+void Report(const char* what, std::vector<double> times)
+{
+    if (times.empty())
+        return;
+    std::sort(times.begin(), times.end());
+    std::printf("%-34s median %7.1f ms   25%% %7.1f   75%% %7.1f   longest %7.1f   (%zu loads)\n", what,
+                times[times.size() / 2], times[times.size() / 4], times[times.size() * 3 / 4], times.back(), times.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
+    QTemporaryDir temporary;
+    const QDir dir(temporary.path());
+    if (!temporary.isValid() || !MakePages(dir)) {
+        std::fprintf(stderr, "cannot make the pages in %s\n", qPrintable(temporary.path()));
+        return 1;
+    }
+    QtDesktopServices desktop;
+    WebBrowserView view(desktop);
+    view.Widget()->resize(1000, 700);
+    view.Widget()->show();
+    const QString big = dir.filePath(QStringLiteral("big.htm"));
+    const QString small = dir.filePath(QStringLiteral("small.htm"));
+    // The engine's first load starts its processes: not a load a user waits for twice.
+    Load(view, small);
+    Load(view, big);
+
+    std::vector<double> watched;
+    std::vector<double> unwatched;
+    for (int round = 0; round < rounds; ++round) {
+#ifdef SORVANE_BENCH_LIVE_RELOAD
+        for (const bool on : {round % 2 == 0, round % 2 != 0}) {
+            view.Reloads()->setEnabled(on);
+            Load(view, small);
+            const double took = Load(view, big);
+            if (took >= 0)
+                (on ? watched : unwatched).push_back(took);
+        }
+#else
+        Load(view, small);
+        const double took = Load(view, big);
+        if (took >= 0)
+            unwatched.push_back(took);
+#endif
+    }
+#ifdef SORVANE_BENCH_LIVE_RELOAD
+    Report("200 files, watched", watched);
+    Report("200 files, watching off", unwatched);
+#else
+    Report("200 files, a view that watches none", unwatched);
+#endif
+    return 0;
+}
