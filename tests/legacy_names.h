@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,6 +53,20 @@ inline void RemoveNative(const QString& folder, const QByteArray& bytes)
     std::error_code ignored;
     std::filesystem::remove_all((NativeOfText(folder).value_or(QByteArray()) + '/' + bytes).toStdString(), ignored);
 }
+
+// A temporary folder that goes away whole: QTemporaryDir cannot remove a name that is not UTF-8,
+// and leaves the folder behind.
+class RemovableTemporaryDir : public QTemporaryDir {
+public:
+    using QTemporaryDir::QTemporaryDir;
+    ~RemovableTemporaryDir()
+    {
+        if (isValid() && autoRemove()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(NativeOfText(path()).value_or(QByteArray()).toStdString(), ignored);
+        }
+    }
+};
 
 // 資料 in Shift_JIS: a folder name that is not UTF-8.
 inline const QByteArray kLegacyFolder("\x8e\x91\x97\xbf");

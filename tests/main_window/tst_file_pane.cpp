@@ -89,7 +89,7 @@ class TestFilePane : public QObject {
 private slots:
     void init()
     {
-        dir_ = std::make_unique<QTemporaryDir>();
+        dir_ = std::make_unique<RemovableTemporaryDir>();
         QVERIFY(dir_->isValid());
         for (const char* name : {"a.htm", "b.htm", "c.txt"})
             QVERIFY(MakeNative(dir_->path(), name, "x"));
@@ -539,7 +539,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;  // a fresh folder for every test
+    std::unique_ptr<RemovableTemporaryDir> dir_;  // a fresh folder for every test
 };
 
 QTEST_MAIN(TestFilePane)

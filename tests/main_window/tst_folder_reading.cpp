@@ -27,7 +27,7 @@ private slots:
     void filesSortedByNameWithCaseIgnored()
     {
         // Enough names, sharing long beginnings and differing in case, to sort in several passes.
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         QStringList names{QStringLiteral("a.txt"), QStringLiteral("A.TXT"), QStringLiteral("a.txt.txt"),
                           QStringLiteral("B.txt"), QStringLiteral("b0.txt"), QStringLiteral("_.txt"),
@@ -64,7 +64,7 @@ private slots:
 
     void dotNamesAndFoldersLeftOut()
     {
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         Touch(dir.filePath(QStringLiteral("shown.htm")));
         Touch(dir.filePath(QStringLiteral(".hidden.htm")));
@@ -88,7 +88,7 @@ private slots:
     {
         // Names that are not UTF-8 beside UTF-8 names that look the same: each is read as a
         // text of its own that gives back its bytes, in a folder whose name is not UTF-8 either.
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString folder = MakeLegacyFolder(dir.path());
         QVERIFY(!folder.isEmpty());
@@ -119,7 +119,7 @@ private slots:
     {
         QFETCH(QString, relative);
         QFETCH(QString, reason);
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         Touch(dir.filePath(QStringLiteral("file.txt")));
         const FolderListing files = ReadFiles(dir.filePath(relative), FilePattern(QStringLiteral("*.*")));

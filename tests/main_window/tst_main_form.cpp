@@ -56,7 +56,7 @@ class TestMainForm : public QObject {
 private slots:
     void init()
     {
-        dir_ = std::make_unique<QTemporaryDir>();
+        dir_ = std::make_unique<RemovableTemporaryDir>();
         QVERIFY(dir_->isValid());
         for (const char* name : {"a.htm", "B.HTML", "c.txt", "d.css", ".hidden.htm",
                                  "名前 #1.htm", "noext"})
@@ -329,7 +329,7 @@ private slots:
 
     void legacyNamesListLegiblyAndShowTheirOwnFile()
     {
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         QVERIFY(MakeLegacyNames(dir.path()));
         Env env(dir.path());
@@ -354,7 +354,7 @@ private slots:
 
     void legacyFolderOpensWithItsWholeAncestry()
     {
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString folder = MakeLegacyFolder(dir.path());
         QVERIFY(!folder.isEmpty());
@@ -650,7 +650,7 @@ private slots:
 
 private:
     // A fresh folder for every test: some of them spoil it.
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<RemovableTemporaryDir> dir_;
 };
 
 QTEST_MAIN(TestMainForm)

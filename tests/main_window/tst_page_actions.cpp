@@ -39,8 +39,8 @@ struct Env {
     // As the view reports a page it shows.
     void Show(const QString& location) { brow.Navigate(location); }
 
-    QTemporaryDir dir;
-    QTemporaryDir app;
+    RemovableTemporaryDir dir;
+    RemovableTemporaryDir app;
     QString page;
     QString editor;
     QString ftp;
@@ -286,14 +286,14 @@ private slots:
         QFETCH(QByteArray, program);
         QFETCH(bool, runnable);
         QFETCH(QString, told);
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString page = dir.filePath(QStringLiteral("a.htm"));
         Write(page, "<p>x</p>");
         const QString tool = dir.filePath(QStringLiteral("my tool"));
         Write(tool, program);
         QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | (runnable ? QFile::ExeOwner : QFile::Permissions())));
-        QTemporaryDir app;
+        RemovableTemporaryDir app;
         PubMod pub(app.path());
         QVERIFY(pub.SaveSettings({{QStringLiteral("htm"), true}}, tool, tool, {}).ok());
         RecordingDesktop desktop;
@@ -324,7 +324,7 @@ private slots:
 
     void realEditorGetsThePageAsOneArgument()
     {
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString page = dir.filePath(QStringLiteral("会議 メモ (下書き) #1.htm"));
         Write(page, "<p>x</p>");
@@ -332,7 +332,7 @@ private slots:
         const QString editor = dir.filePath(QStringLiteral("my editor"));
         Write(editor, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" '" + record.toUtf8() + "'\n");
         QVERIFY(QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QTemporaryDir app;
+        RemovableTemporaryDir app;
         PubMod pub(app.path());
         QVERIFY(pub.SaveSettings({{QStringLiteral("htm"), true}}, editor, QString(), {}).ok());
 

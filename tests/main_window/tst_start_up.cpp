@@ -63,7 +63,7 @@ struct Env {
         return texts;
     }
 
-    QTemporaryDir app;
+    RemovableTemporaryDir app;
     FakeBrowserView brow;
     FakeDesktopServices desktop;
     PubMod pub{app.path()};
@@ -78,7 +78,7 @@ class TestStartUp : public QObject {
 private slots:
     void init()
     {
-        dir_ = std::make_unique<QTemporaryDir>();
+        dir_ = std::make_unique<RemovableTemporaryDir>();
         QVERIFY(dir_->isValid());
         const QDir dir(dir_->path());
         for (const char* folder : {"start", "sub", "ro", ".dot", "locked"})
@@ -362,7 +362,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<RemovableTemporaryDir> dir_;
 };
 
 QTEST_MAIN(TestStartUp)

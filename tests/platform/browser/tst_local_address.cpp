@@ -13,7 +13,7 @@ class TestLocalAddress : public QObject {
 private slots:
     void init()
     {
-        dir_ = std::make_unique<QTemporaryDir>();
+        dir_ = std::make_unique<RemovableTemporaryDir>();
         QVERIFY(dir_->isValid());
     }
 
@@ -65,7 +65,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<RemovableTemporaryDir> dir_;
 };
 
 QTEST_MAIN(TestLocalAddress)

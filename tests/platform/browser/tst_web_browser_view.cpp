@@ -96,7 +96,7 @@ class TestWebBrowserView : public QObject {
 private slots:
     void showsChosenFileAndGivesItsPathBack()
     {
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString name = QString::fromUtf8("会議 メモ #1.htm");
         Write(dir.filePath(name), QString::fromUtf8("<html><head><meta charset=\"utf-8\"><title>"
@@ -154,7 +154,7 @@ private slots:
     void windowShownMaximizedStaysTheSameWindow()
     {
         QFETCH(bool, withPage);
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         Write(dir.filePath(QStringLiteral("p.htm")), QByteArrayLiteral("<title>p</title>"));
         RealWindow real(dir.path(), withPage ? dir.filePath(QStringLiteral("p.htm")) : QString());
@@ -173,7 +173,7 @@ private slots:
     // window's key preview must still see each press once.
     void keysFromTheFocusedPageActOnce()
     {
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         Write(dir.filePath(QStringLiteral("p.htm")),
               QByteArrayLiteral("<title>p</title><body><p>Click here</p><input id=box></body>"));
@@ -199,7 +199,7 @@ private slots:
     // program's.
     void pageNamedForScreenReaders()
     {
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         Write(dir.filePath(QStringLiteral("p.htm")), QStringLiteral("<title>会議のメモ</title><p>x</p>").toUtf8());
         RealWindow real(dir.path(), dir.filePath(QStringLiteral("p.htm")));
@@ -222,7 +222,7 @@ private slots:
     // The viewer's own keys reach the window while the page has the focus, and act on the engine.
     void readerKeysFromTheFocusedPage()
     {
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         Write(dir.filePath(QStringLiteral("one.htm")), QByteArrayLiteral("<title>one</title><p>first page, kiwi</p>"));
         Write(dir.filePath(QStringLiteral("two.htm")), QByteArrayLiteral("<title>two</title><p>second page, mango</p>"));
@@ -268,7 +268,7 @@ private slots:
     // leaves the page alone.
     void reloadKeysInThePage()
     {
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         Write(dir.filePath(QStringLiteral("count.htm")),
               QByteArrayLiteral("<body><p>loads counted</p><script>sessionStorage.n = (+sessionStorage.n || 0) + 1;"
@@ -300,7 +300,7 @@ private slots:
     // Every move of the view ends with "完了" in the status line, also those that load nothing.
     void statusSaysDoneAfterEveryMove()
     {
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         Write(dir.filePath(QStringLiteral("one.htm")),
               QByteArrayLiteral("<title>one</title><body style='margin:0'>"
@@ -355,7 +355,7 @@ private slots:
     {
         // The page and its own files in a folder, another page outside it, and two servers that
         // count whatever reaches them.
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("site")));
         const QDir site(dir.filePath(QStringLiteral("site")));
@@ -453,7 +453,7 @@ private slots:
 
     void namesThatAreNotUtf8ShowTheirOwnFile()
     {
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         QVERIFY(MakeLegacyNames(dir.path()));
         FakeDesktopServices desktop;
@@ -501,7 +501,7 @@ private slots:
     void namesTheEngineMustNotReadAsAddresses()
     {
         QFETCH(QString, name);
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         Write(dir.filePath(name), QStringLiteral("<title>the named file</title>").toUtf8());
         Write(dir.filePath(QStringLiteral("a.htm.decoy")), QByteArrayLiteral("<title>decoy</title>"));
@@ -528,7 +528,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         Write(dir.filePath(name), content);
         ShownView brow;
@@ -542,7 +542,7 @@ private slots:
 
     void statusLineWhileLoading()
     {
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString name = QString::fromUtf8("大きな メモ.txt");
         Write(dir.filePath(name), QByteArray(4 << 20, 'x'));
@@ -559,7 +559,7 @@ private slots:
 
     void scriptBoxesAreTheProgramsOwn()
     {
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         Write(dir.filePath(QStringLiteral("boxes.htm")),
               QByteArrayLiteral("<title>boxes</title><script>"
@@ -593,7 +593,7 @@ private slots:
 
     void contextMenuInJapanese()
     {
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         Write(dir.filePath(QStringLiteral("menu.htm")),
               QByteArrayLiteral("<title>menu</title><body style='margin:0'>"
@@ -719,7 +719,7 @@ private slots:
         QFETCH(QString, associated);
         QFETCH(QString, status);
         QFETCH(QString, shows);
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         MakeLinkTargets(QDir(dir.path()));
         Write(dir.filePath(QStringLiteral("links.htm")), LinkPage(element));
@@ -806,7 +806,7 @@ private slots:
     {
         QFETCH(QString, script);
         QFETCH(QString, address);
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         MakeLinkTargets(QDir(dir.path()));
         Write(dir.filePath(QStringLiteral("links.htm")), LinkPage(QStringLiteral("<p>a page</p><script>") + script +
@@ -830,10 +830,10 @@ private slots:
     // it, and the page shown before stays.
     void chosenFileTheViewDoesNotShow()
     {
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         MakeLinkTargets(QDir(dir.path()));
-        QTemporaryDir downloads;
+        RemovableTemporaryDir downloads;
         QVERIFY(downloads.isValid());
         RealWindow real(dir.path(), dir.filePath(QStringLiteral("second.htm")));
         real.brow.Engine()->page()->profile()->setDownloadPath(downloads.path());
@@ -858,7 +858,7 @@ private slots:
     // A link leads the file list's choice to the file it shows, when that is in the listed folder.
     void choiceFollowsALink()
     {
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         Write(dir.filePath(QStringLiteral("a.htm")),
               QByteArrayLiteral("<title>a</title><a id=same href='b.htm'>b</a><a id=other href='sub/c.htm'>c</a>"));
@@ -913,7 +913,7 @@ private slots:
     {
         QFETCH(QString, address);
         QFETCH(bool, local);
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString page = dir.filePath(QStringLiteral("a b.htm"));
         Write(page, QByteArrayLiteral("<title>local</title>"));
@@ -980,7 +980,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, expected);
-        QTemporaryDir dir;
+        RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         Write(dir.filePath(name), bytes);
 

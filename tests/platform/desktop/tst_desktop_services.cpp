@@ -62,7 +62,7 @@ public:
     }
 
 private:
-    QTemporaryDir bin_;
+    RemovableTemporaryDir bin_;
     QString record_;
     QByteArray path_;
 };
@@ -126,7 +126,7 @@ public:
 private:
     inline static const QByteArrayList kNames{"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "DISPLAY",
                                               "BROWSER"};
-    QTemporaryDir place_;
+    RemovableTemporaryDir place_;
     QList<QByteArray> saved_;
 };
 
@@ -138,7 +138,7 @@ class TestDesktopServices : public QObject {
 private slots:
     void init()
     {
-        dir_ = std::make_unique<QTemporaryDir>();
+        dir_ = std::make_unique<RemovableTemporaryDir>();
         QVERIFY(dir_->isValid());
         QFile file(dir_->filePath(QStringLiteral("a b.txt")));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -335,7 +335,7 @@ private slots:
         // The page actions check a plug-in path with FindFile, which looks in the current folder;
         // the program started must be that file, not one of the same name along PATH.
         const QString here = dir_->filePath(QStringLiteral("here"));
-        QTemporaryDir decoys;
+        RemovableTemporaryDir decoys;
         QVERIFY(QDir().mkpath(here) && decoys.isValid());
         const auto script = [](const QString& path, const QByteArray& mark) {
             QFile file(path);
@@ -782,7 +782,7 @@ private:
     }
     static QTextBrowser* FindHelpText() { return FindHelpTexts().value(0); }
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<RemovableTemporaryDir> dir_;
 };
 
 QTEST_MAIN(TestDesktopServices)
