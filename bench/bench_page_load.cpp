@@ -7,7 +7,9 @@
 //   xvfb-run -a build/bench/bench_page_load [ROUNDS]
 //     ROUNDS defaults to 30. Where the view watches its pages' files, each round loads the page
 //     with the watching on and with it off, in turns, so that the machine's drift falls on both.
-//     Built from a tree whose view watches nothing, it loads the page once a round.
+//     Built from a tree whose view watches nothing, it loads the page once a round. Where it
+//     watches, it then times ROUNDS saves of each kind, from the save until the page is shown
+//     anew: the page's own file and one of its style sheets, written in place and by rename.
 
 #include "platform/browser/web_browser_view.h"
 #include "platform/desktop/qt_desktop_services.h"
@@ -27,6 +29,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <vector>
 
@@ -68,8 +71,9 @@ bool MakePages(const QDir& dir)
            Write(dir.filePath(QStringLiteral("small.htm")), "<meta charset=utf-8><title>small</title><p>small");
 }
 
-// Milliseconds from Navigate until the window has handled the load's end; -1 when it failed.
-double Load(WebBrowserView& view, const QString& path)
+// Milliseconds from start() until the window has handled the end of the next load; -1 when it
+// failed, or none came within a minute.
+double Timed(WebBrowserView& view, const std::function<bool()>& start)
 {
     QEventLoop loop;
     QElapsedTimer clock;
@@ -82,11 +86,16 @@ double Load(WebBrowserView& view, const QString& path)
     });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     clock.start();
-    if (!view.Navigate(QStringLiteral("file:///") + path))
+    if (!start())
         return -1;
     loop.exec();
     QObject::disconnect(done);
     return took;
+}
+
+double Load(WebBrowserView& view, const QString& path)
+{
+    return Timed(view, [&] { return view.Navigate(QStringLiteral("file:///") + path); });
 }
 
 void Report(const char* what, std::vector<double> times)
@@ -94,7 +103,7 @@ void Report(const char* what, std::vector<double> times)
     if (times.empty())
         return;
     std::sort(times.begin(), times.end());
-    std::printf("%-34s median %7.1f ms   25%% %7.1f   75%% %7.1f   longest %7.1f   (%zu loads)\n", what,
+    std::printf("%-38s median %7.1f ms   25%% %7.1f   75%% %7.1f   longest %7.1f   (%zu loads)\n", what,
                 times[times.size() / 2], times[times.size() / 4], times[times.size() * 3 / 4], times.back(), times.size());
 }
 
@@ -141,6 +150,42 @@ int main(int argc, char** argv)
 #ifdef SORVANE_BENCH_LIVE_RELOAD
     Report("200 files, watched", watched);
     Report("200 files, watching off", unwatched);
+
+    // A save in the editor until the page is shown anew: the page itself and one of its style
+    // sheets, each written in place and by writing a new file renamed over the old, as editors
+    // save. A save waits until the view may reload again (once a second at most).
+    view.Reloads()->setEnabled(true);
+    Load(view, big);
+    const QByteArray page = [&] {
+        QFile file(big);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const QString sheet = dir.filePath(QStringLiteral("s0.css"));
+    std::vector<double> saves[4];
+    for (int round = 0; round < rounds; ++round) {
+        for (int kind = 0; kind < 4; ++kind) {
+            const bool ofPage = kind < 2;
+            const bool byRename = kind % 2 == 1;
+            const QString path = ofPage ? big : sheet;
+            const QByteArray bytes = ofPage ? page + QByteArray::number(round)
+                                            : QStringLiteral(".c0 { color: #%1; }\n").arg(round % 10, 6, 10, QChar(u'0')).toUtf8();
+            QEventLoop rest;
+            QTimer::singleShot(1200, &rest, &QEventLoop::quit);
+            rest.exec();
+            const double took = Timed(view, [&] {
+                if (!byRename)
+                    return Write(path, bytes);
+                const QString written = path + QStringLiteral(".new");
+                return Write(written, bytes) && ::rename(qPrintable(written), qPrintable(path)) == 0;
+            });
+            if (took >= 0)
+                saves[kind].push_back(took);
+        }
+    }
+    Report("save to shown: page, in place", saves[0]);
+    Report("save to shown: page, by rename", saves[1]);
+    Report("save to shown: style sheet, in place", saves[2]);
+    Report("save to shown: style sheet, by rename", saves[3]);
 #else
     Report("200 files, a view that watches none", unwatched);
 #endif

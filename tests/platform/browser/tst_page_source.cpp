@@ -44,10 +44,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("page.htm"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
+        Write(path, bytes);
 
         const PageSource source = SourceOfFile(path, encoding);
         QCOMPARE(source.failure, QString());
