@@ -30,6 +30,11 @@ public:
     bool Enabled() const { return enabled_; }
     void setEnabled(bool on);
 
+    // Whether a change waits to be shown, or a reload of ours is under way.
+    bool Pending() const { return due_.isActive() || changedSince_.isValid() || !reloading_.isEmpty(); }
+    // The files watched now.
+    QStringList Watched() const { return watcher_.files(); }
+
     // What the status line says once the load of url has succeeded: why it came, when it was a
     // reload of ours; empty otherwise.
     QString TakeNote(const QUrl& url);

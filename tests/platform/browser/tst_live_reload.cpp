@@ -164,7 +164,8 @@ private slots:
         shows(page ? QStringLiteral("third") : QStringLiteral("first"),
               page ? QStringLiteral("rgb(1, 2, 3)") : QStringLiteral("rgb(7, 8, 9)"));
         QTRY_COMPARE_WITH_TIMEOUT(shown.Evaluate(QStringLiteral("scrollY")).toInt(), 1500, 10000);
-        QTest::qWait(1500);  // time for another reload, were there one, to come
+        // Nothing more is on its way: another reload would be waiting or under way.
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.view.Reloads()->Pending(), 10000);
         QCOMPARE(shown.view.Engine()->title(), QStringLiteral("loaded 3"));
         QCOMPARE(shown.view.Engine()->history()->count(), 1);
         QVERIFY(shown.desktop.messages.empty());
@@ -183,7 +184,7 @@ private slots:
         }
         QTRY_COMPARE_WITH_TIMEOUT(shown.Evaluate(QStringLiteral("document.getElementById('version').textContent")).toString(),
                                   QStringLiteral("write 50"), 30000);
-        QTest::qWait(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.view.Reloads()->Pending(), 10000);
         const int reloads = shown.view.Engine()->title().mid(7).toInt() - 1;
         QVERIFY2(reloads == 1 || reloads == 2, qPrintable(shown.view.Engine()->title()));
     }
@@ -235,9 +236,10 @@ private slots:
         QApplication::activePopupWidget()->close();
         QCOMPARE(shown.status, QStringLiteral("ファイルが変更されても、自動では再読み込みしません"));
         QVERIFY(!shown.view.Reloads()->Enabled());
+        QCOMPARE(shown.view.Reloads()->Watched(), QStringList());
 
+        // Missed while off, and not made up for when it is on again: the next save reloads once.
         WriteByRename(shown.Path(), Page(QStringLiteral("second")));
-        QTest::qWait(1500);
         QCOMPARE(shown.view.Engine()->title(), QStringLiteral("loaded 1"));
 
         toggle = shown.Toggle();
@@ -250,6 +252,8 @@ private slots:
         QVERIFY(shown.Reloaded(2));
         QCOMPARE(shown.Evaluate(QStringLiteral("document.getElementById('version').textContent")).toString(),
                  QStringLiteral("third"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.view.Reloads()->Pending(), 10000);
+        QCOMPARE(shown.view.Engine()->title(), QStringLiteral("loaded 2"));
     }
 
     void inputNotSentYet_data()
