@@ -30,6 +30,18 @@ bool InFolderOfPage(const QUrl& page, const QUrl& target)
     return CanonicalPath(LocalPathOf(target)).startsWith(folder);
 }
 
+// The program's settings are the user's, never a page's, wherever they lie: a page in the
+// program's folder, or in a folder that holds the user's configuration folder, has them in its
+// folder too. Known by the file's name, also behind a link.
+bool IsProgramSettings(const QUrl& target)
+{
+    const auto named = [](const QString& path) {
+        return path.section(u'/', -1).compare(QLatin1String("sorvy.ini"), Qt::CaseInsensitive) == 0;
+    };
+    const QString path = LocalPathOf(target);
+    return named(path) || named(CanonicalPath(path));
+}
+
 class PageReach : public QWebEngineUrlRequestInterceptor {
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
@@ -41,6 +53,9 @@ public:
         // A viewer of local files has nothing to fetch from anywhere else: no address on the
         // network, no WebSocket.
         if (!url.isLocalFile())
+            info.block(true);
+        // Shown in the view only when the user opens it.
+        else if (type != Request::ResourceTypeMainFrame && IsProgramSettings(url))
             info.block(true);
         // Local pages can reach into the documents of their frames, so a frame shows only what
         // lies beside the page, and a script may read, with fetch() or XMLHttpRequest, just what

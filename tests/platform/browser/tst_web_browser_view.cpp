@@ -387,6 +387,10 @@ private slots:
         QVERIFY(site.mkdir(QStringLiteral("_sources")));
         Write(site.filePath(QStringLiteral("_sources/page.rst.txt")), QByteArrayLiteral("Search me"));
         QVERIFY(QFile::link(QStringLiteral("/etc/passwd"), site.filePath(QStringLiteral("passwd-link"))));
+        // The program's settings in the page's own folder, as when a page lies beside the program.
+        Write(site.filePath(QStringLiteral("sorvy.ini")), QByteArrayLiteral("[Plug-In]\r\nFTP=/opt/ftp\r\n"));
+        QVERIFY(QFile::link(site.filePath(QStringLiteral("sorvy.ini")), site.filePath(QStringLiteral("notes-link.txt"))));
+        Write(site.filePath(QStringLiteral("_sources/Sorvy.Ini")), QByteArrayLiteral("[Extension]\r\nNumExt=0\r\n"));
         Write(site.filePath(QStringLiteral("style.css")), QByteArrayLiteral("body { color: rgb(1, 2, 3); }"));
         Write(site.filePath(QStringLiteral("helper.js")), QByteArrayLiteral("var helperLoaded = true;"));
         Write(site.filePath(QStringLiteral("frame.htm")),
@@ -415,8 +419,9 @@ private slots:
         // ...but every attempt to read beyond the page or to reach out fails...
         QStringList succeeded;
         for (const char* key : {"fetch parent", "xhr parent", "fetch passwd", "xhr passwd", "fetch link", "xhr link",
-                                "fetch folder", "xhr folder", "frame passwd", "frame folder",
-                                "frame outside", "fetch server", "websocket"}) {
+                                "fetch folder", "xhr folder", "fetch settings", "xhr settings",
+                                "fetch settings link", "xhr settings link", "frame passwd", "frame folder",
+                                "frame outside", "frame settings", "fetch server", "websocket"}) {
             if (results.value(QLatin1String(key)).toString() != QLatin1String("failed"))
                 succeeded << QLatin1String(key);
         }
