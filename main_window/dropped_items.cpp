@@ -16,9 +16,7 @@
 #include "platform/browser/outside_address.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/paths/native_path.h"
-#include "platform/paths/separator.h"
 
-#include <QDir>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -75,10 +73,7 @@ void Main::Form_OLEDragDrop(const QUrl& url)
         Label1->setText(QStringLiteral("%1 はこのコンピューターのファイルではないため、開けません").arg(ShownAddress(url)));
         return;
     }
-    // The path as the lists name it, without a folder's closing "/".
-    QString path = QDir::toNativeSeparators(LocalPathOf(url));
-    while (path.size() > 1 && path.endsWith(platform::kSeparator))
-        path.chop(1);
+    const QString path = ListedPathOf(url);
     const std::optional<int> attributes = desktop_.GetAttributes(path);
     if (!attributes) {
         Label1->setText(QStringLiteral("%1 が見つかりません").arg(LegibleText(path)));

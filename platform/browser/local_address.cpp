@@ -1,6 +1,7 @@
 #include "platform/browser/local_address.h"
 
 #include "platform/paths/native_path.h"
+#include "platform/paths/separator.h"
 
 #include <QDir>
 
@@ -37,6 +38,14 @@ QString LocalPathOf(const QUrl& url)
         return TextOfNative(QByteArray::fromPercentEncoding(file.path(QUrl::FullyEncoded).toLatin1()));
 #endif
     return file.toLocalFile();
+}
+
+QString ListedPathOf(const QUrl& url)
+{
+    QString path = QDir::toNativeSeparators(LocalPathOf(url));
+    while (path.size() > 1 && path.endsWith(platform::kSeparator))
+        path.chop(1);
+    return path;
 }
 
 QString LocationOf(const QUrl& url)

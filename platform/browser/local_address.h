@@ -20,6 +20,10 @@ std::optional<QUrl> UrlOfAddress(const QString& address);
 // server in the form "//server/path".
 QString LocalPathOf(const QUrl& url);
 
+// The local path of a file URL as the lists name it: in the platform's separators, a folder
+// without the URL's closing "/" (the root stays the root).
+QString ListedPathOf(const QUrl& url);
+
 // "file:///" and the fully decoded local path for a file of this machine (no host, or localhost);
 // other addresses, a file on a server among them, as the URL spells them.
 QString LocationOf(const QUrl& url);

@@ -119,11 +119,7 @@ void PageLinks::Navigation(QWebEngineNavigationRequest& request)
         } else if (!status->folder) {
             Later([this, url] { emit Done(QStringLiteral("%1 は開けません").arg(ShownAddress(url))); });
         } else if (user) {
-            // The folder as the lists name it, without the URL's closing "/".
-            QString folder = QDir::toNativeSeparators(path);
-            while (folder.size() > 1 && folder.endsWith(platform::kSeparator))
-                folder.chop(1);
-            Later([this, folder] { emit FolderClicked(folder); });
+            Later([this, folder = ListedPathOf(url)] { emit FolderClicked(folder); });
         } else {
             Later([this, url] { emit Done(Refused(url)); });
         }
