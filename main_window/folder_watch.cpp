@@ -17,7 +17,7 @@ FolderWatch::FolderWatch(QObject* parent) : QObject(parent)
     due_.setInterval(kLeastIntervalMs);
     connect(&due_, &QTimer::timeout, this, &FolderWatch::Due);
     // Above the folder, only whether it is still the folder watched counts; that costs one look.
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& changed) {
+    connect(&watcher_, &EntryWatcher::Changed, this, [this](const QString& changed) {
         if (changed == folder_ || IdentityOf(folder_) != identity_)
             Notice();
     });
@@ -56,16 +56,16 @@ void FolderWatch::Watch(const QString& folder)
     const Identity identity = IdentityOf(folder);
     if (folder == folder_ && Watching() && identity == identity_)
         return;
-    if (!watcher_.directories().isEmpty())
-        watcher_.removePaths(watcher_.directories());
     due_.stop();
     due_.setInterval(kLeastIntervalMs);
     folder_ = folder;
     identity_ = identity;
     // The system's watch is given the name as Qt spells it in UTF-8: for a name with other bytes
     // that would watch another folder, or none.
-    if (folder.isEmpty() || HoldsRawBytes(folder))
+    if (folder.isEmpty() || HoldsRawBytes(folder)) {
+        watcher_.Watch({});
         return;
+    }
     // The system's watch of a folder follows it when it is renamed; only the folder it was renamed
     // in sees it go, so the folders above are watched too. One that may not be read cannot be
     // (and Qt would say so on the terminal): a rename there goes unseen until F5 meets it.
@@ -75,7 +75,7 @@ void FolderWatch::Watch(const QString& folder)
         if (!HoldsRawBytes(next) && QFileInfo(next).isReadable())
             watched << next;
     }
-    watcher_.addPaths(watched);
+    watcher_.Watch(watched);
 }
 
-bool FolderWatch::Watching() const { return watcher_.directories().contains(folder_); }
+bool FolderWatch::Watching() const { return !folder_.isEmpty() && watcher_.Folders().value(0) == folder_; }

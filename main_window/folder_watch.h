@@ -4,7 +4,8 @@
 // away with its disk. A burst of changes, such as a tool writing thousands of files, gives one
 // Changed an interval, never one a file.
 
-#include <QFileSystemWatcher>
+#include "main_window/entry_watcher.h"
+
 #include <QObject>
 #include <QTimer>
 #include <optional>
@@ -42,7 +43,7 @@ private:
     void Due();
     void Notice();
 
-    QFileSystemWatcher watcher_;  // the folder, and the folders above it
+    EntryWatcher watcher_;  // the folder, and the folders above it
     QTimer due_;
     QString folder_;
     Identity identity_;
