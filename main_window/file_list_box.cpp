@@ -33,7 +33,7 @@ public:
         if (!index.isValid() || index.row() >= names_.size())
             return {};
         if (role == Qt::DisplayRole)
-            return LegibleName(names_.at(index.row()));
+            return LegibleName(names_.at(index.row()).toString());
         if (role == Qt::EditRole)
             return names_.at(index.row()).toString();
         return {};

@@ -127,13 +127,13 @@ FolderListing Sorted(const FolderReading& reading, Want want)
     std::vector<Keyed> keyed = SpareBuffers<std::vector<Keyed>>::Take();
     keyed.reserve(reading.entries.size());
     QString keys;
-    qsizetype chars = 0;
+    qsizetype bytes = 0;  // what the list will hold
     QString folded;
     for (quint32 i = 0; i < quint32(reading.entries.size()); ++i) {
         const FolderReading::Entry& entry = reading.entries[i];
         if (!want(entry))
             continue;
-        chars += entry.size;
+        bytes += entry.ascii ? entry.size : 3 * entry.size;
         const QStringView name = reading.NameOf(entry);
         if (entry.ascii ? !HasUpperAscii(name) : (folded = LegibleName(name).toCaseFolded()) == name) {
             keyed.push_back({entry.begin, entry.size, false, i});
@@ -149,18 +149,11 @@ FolderListing Sorted(const FolderReading& reading, Want want)
         keyed.push_back({quint32(begin), quint16(keys.size() - begin), true, i});
     }
     SortKeyed({reading, reading.names.constData(), keys.constData()}, keyed.data(), qsizetype(keyed.size()), 0);
-    // The list shares the text the folder was read into when it keeps most of it; a few names
-    // out of many are copied, so that the rest can go.
-    const bool share = chars * 2 >= reading.names.size();
-    listing.names = share ? NameList(reading.names) : NameList();
-    listing.names.reserve(qsizetype(keyed.size()), share ? 0 : chars);
-    for (const Keyed& item : keyed) {
-        const FolderReading::Entry& entry = reading.entries[item.entry];
-        if (share)
-            listing.names.appendFrom(entry.begin, entry.size);
-        else
-            listing.names.append(reading.NameOf(entry));
-    }
+    // The list keeps its own copy, in its order and a byte a character where it can: the text
+    // the folder was read into takes two a character and goes when the reading does.
+    listing.names.reserve(qsizetype(keyed.size()), bytes);
+    for (const Keyed& item : keyed)
+        listing.names.append(reading.NameOf(reading.entries[item.entry]));
     SpareBuffers<std::vector<Keyed>>::Give(std::move(keyed));
     return listing;
 }

@@ -1,27 +1,31 @@
 #include "main_window/name_list.h"
 
-#include "main_window/spare_buffers.h"
+#include <algorithm>
 
 NameList::NameList(const QStringList& names)
 {
-    qsizetype chars = 0;
+    qsizetype bytes = 0;
     for (const QString& name : names)
-        chars += name.size();
-    reserve(names.size(), chars);
+        bytes += 3 * name.size();
+    reserve(names.size(), bytes);
     for (const QString& name : names)
         append(name);
 }
 
-NameList::~NameList()
+QAnyStringView NameList::at(qsizetype i) const
 {
-    SpareBuffers<QString>::Give(std::move(text_));
-    SpareBuffers<std::vector<Span>>::Give(std::move(spans_));
+    const quint32 end = ends_[size_t(i)] & ~kWide;
+    quint32 begin = i > 0 ? ends_[size_t(i) - 1] & ~kWide : 0;
+    if (!(ends_[size_t(i)] & kWide))
+        return QLatin1StringView(text_.constData() + begin, end - begin);
+    begin += begin & 1;  // a wide name starts on an even byte
+    return QStringView(reinterpret_cast<const char16_t*>(text_.constData() + begin), (end - begin) / 2);
 }
 
 qsizetype NameList::indexOf(QStringView name) const
 {
     for (qsizetype i = 0; i < size(); ++i) {
-        if (at(i) == name)
+        if (QAnyStringView::equal(at(i), name))
             return i;
     }
     return -1;
@@ -36,32 +40,26 @@ QStringList NameList::toStringList() const
     return names;
 }
 
-void NameList::reserve(qsizetype count, qsizetype chars)
+void NameList::reserve(qsizetype count, qsizetype bytes)
 {
-    if (spans_.capacity() < size_t(count) && spans_.empty())
-        spans_ = SpareBuffers<std::vector<Span>>::Take();
-    spans_.reserve(size_t(count));
-    // A text shared with the reading it lies in gets no room of its own: reserving would copy it.
-    if (chars <= 0)
-        return;
-    if (text_.isNull())
-        text_ = SpareBuffers<QString>::Take();
-    text_.reserve(text_.size() + chars);
+    ends_.reserve(size_t(count));
+    text_.reserve(text_.size() + bytes);
 }
 
 void NameList::append(QStringView name)
 {
-    spans_.push_back({quint32(text_.size()), quint32(name.size())});
-    text_.append(name);
-}
-
-bool NameList::operator==(const NameList& other) const
-{
-    if (size() != other.size())
-        return false;
-    for (qsizetype i = 0; i < size(); ++i) {
-        if (at(i) != other.at(i))
-            return false;
+    const bool narrow = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() <= 0xff; });
+    if (narrow) {
+        const qsizetype begin = text_.size();
+        text_.resize(begin + name.size());
+        char* out = text_.data() + begin;
+        for (const QChar c : name)
+            *out++ = char(c.unicode());
+        ends_.push_back(quint32(text_.size()));
+        return;
     }
-    return true;
+    if (text_.size() & 1)
+        text_.append('\0');
+    text_.append(reinterpret_cast<const char*>(name.utf16()), name.size() * 2);
+    ends_.push_back(quint32(text_.size()) | kWide);
 }

@@ -1,9 +1,11 @@
 #pragma once
-// Names held as compactly as they can be: their text one after the other in one block, often the
-// very block a folder was read into, and where each lies in it. A folder of 100,000 files then
-// costs the room of its names and eight bytes a name, where a list of strings costs an allocation
-// and two pointers a name besides.
+// Names held as compactly as they can be: their text one after the other in one block, and where
+// each ends. A name whose every character fits in a byte (most names: ASCII) takes a byte a
+// character, any other two; a folder of 100,000 files then costs the room of its names and four
+// bytes a name, where a list of strings costs twice the text, an allocation and two pointers a name.
 
+#include <QAnyStringView>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -13,39 +15,24 @@ class NameList {
 public:
     NameList() = default;
     explicit NameList(const QStringList& names);
-    // Names that lie in text, added with appendFrom: the text is shared, not copied.
-    explicit NameList(QString text) : text_(std::move(text)) {}
-    NameList(const NameList&) = default;
-    NameList(NameList&&) = default;
-    NameList& operator=(const NameList&) = default;
-    NameList& operator=(NameList&&) = default;
-    // Its room goes to the next list of names (main_window/spare_buffers.h).
-    ~NameList();
 
-    qsizetype size() const { return qsizetype(spans_.size()); }
-    bool isEmpty() const { return spans_.empty(); }
-    QStringView at(qsizetype i) const
-    {
-        const Span span = spans_[size_t(i)];
-        return QStringView(text_).sliced(span.begin, span.size);
-    }
+    qsizetype size() const { return qsizetype(ends_.size()); }
+    bool isEmpty() const { return ends_.empty(); }
+    // A view of the name in the list's own text: Latin-1 or UTF-16, as it was kept.
+    QAnyStringView at(qsizetype i) const;
     // The first name equal to name, or -1.
     qsizetype indexOf(QStringView name) const;
     QStringList toStringList() const;
 
-    void reserve(qsizetype count, qsizetype chars);
-    // Appends a name, copying it into the list's own text.
+    // Room for count names of bytes bytes in all (a byte a character, or three for a name kept
+    // in UTF-16: its two a character and one to align it).
+    void reserve(qsizetype count, qsizetype bytes);
     void append(QStringView name);
-    // Appends the name at begin in the text the list was made with.
-    void appendFrom(qsizetype begin, qsizetype size) { spans_.push_back({quint32(begin), quint32(size)}); }
 
-    bool operator==(const NameList& other) const;
+    bool operator==(const NameList& other) const { return ends_ == other.ends_ && text_ == other.text_; }
 
 private:
-    struct Span {
-        quint32 begin;
-        quint32 size;
-    };
-    QString text_;
-    std::vector<Span> spans_;
+    static constexpr quint32 kWide = 0x80000000u;  // the name is kept in UTF-16
+    QByteArray text_;
+    std::vector<quint32> ends_;  // where each name ends in text_, and whether it is wide
 };

@@ -3,6 +3,7 @@
 #include "legacy_names.h"
 #include "main_window/file_pattern.h"
 #include "main_window/folder_reading.h"
+#include "main_window/name_list.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,30 @@ class TestFolderReading : public QObject {
     Q_OBJECT
 
 private slots:
+    // Names are kept a byte a character where they can be and in UTF-16 where not, side by side:
+    // each must come back as it went in, whatever its neighbours.
+    void nameListGivesBackEveryName()
+    {
+        const QStringList names{QStringLiteral("a.htm"), QString::fromUtf8("日本語.htm"),  // wide after an odd end
+                                QStringLiteral("ab"), QString::fromUtf8("Äpfel.txt"),
+                                QString(QChar(0xDC81)) + QStringLiteral("x.txt"),  // a raw byte of a name
+                                QString::fromUtf8("😀"), QString(), QStringLiteral("b"),
+                                QString::fromUtf8("ｶﾅ"), QString(QChar(0)) + QStringLiteral("z")};
+        const NameList list(names);
+        QCOMPARE(list.size(), names.size());
+        QCOMPARE(list.toStringList(), names);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QVERIFY2(list.at(i) == QAnyStringView(names[i]), qPrintable(names[i]));
+            if (!names[i].isEmpty())
+                QCOMPARE(list.indexOf(names[i]), i);
+        }
+        QCOMPARE(list.indexOf(QStringLiteral("missing")), qsizetype(-1));
+        QVERIFY(list == NameList(names));
+        QStringList other = names;
+        other[1] = QString::fromUtf8("日本誤.htm");
+        QVERIFY(!(list == NameList(other)));
+    }
+
     void filesSortedByNameWithCaseIgnored()
     {
         // Enough names, sharing long beginnings and differing in case, to sort in several passes.
