@@ -7,6 +7,7 @@
 #include "main_window/dir_list_box.h"
 #include "main_window/drive_list_box.h"
 #include "main_window/file_list_box.h"
+#include "main_window/spare_buffers.h"
 #include "platform/browser/browser_view.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/paths/separator.h"
@@ -39,6 +40,8 @@ void Main::Form_Load()
         desktop_.ShowMessage(QStringLiteral("コマンドラインが異常です。\r\n") + commandLine, DesktopServices::kPlain);
     }
     OpenStartFolder();
+    // No next folder waits for the room of the first listing: the user opened a page to read it.
+    ReleaseSpareBuffers();
     pubMod_.LoadPlugInPaths();
 }
 

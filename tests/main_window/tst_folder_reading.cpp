@@ -4,6 +4,7 @@
 #include "main_window/file_pattern.h"
 #include "main_window/folder_reading.h"
 #include "main_window/name_list.h"
+#include "main_window/spare_buffers.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,22 @@ class TestFolderReading : public QObject {
 private slots:
     // Names are kept a byte a character where they can be and in UTF-16 where not, side by side:
     // each must come back as it went in, whatever its neighbours.
+    // The room of a big listing is kept for the next while the user moves between folders, and
+    // goes back to the system once nothing has been given back for a while.
+    void spareRoomIsKeptForAWhileOnly()
+    {
+        ReleaseSpareBuffers();
+        QString big;
+        big.reserve(1 << 20);
+        SpareBuffers<QString>::Give(std::move(big));
+        QVERIFY(SpareBuffers<QString>::KeptCapacity() >= 1 << 20);
+        QString taken = SpareBuffers<QString>::Take();
+        QVERIFY(taken.capacity() >= 1 << 20);
+        QCOMPARE(SpareBuffers<QString>::KeptCapacity(), qsizetype(0));
+        SpareBuffers<QString>::Give(std::move(taken));
+        QTRY_COMPARE_WITH_TIMEOUT(SpareBuffers<QString>::KeptCapacity(), qsizetype(0), kSpareBuffersKeptMs + 5000);
+    }
+
     void nameListGivesBackEveryName()
     {
         const QStringList names{QStringLiteral("a.htm"), QString::fromUtf8("日本語.htm"),  // wide after an odd end
