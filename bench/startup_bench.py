@@ -401,10 +401,10 @@ def main():
 
 
 def log_start(who, r):
-    log("  %s %7.1f ms  RSS %6.1f MiB peak  PSS %6.1f MiB at the caption, %6.1f MiB peak"
+    log("  %s %7.1f ms  RSS %6.1f MiB peak  PSS %6.1f MiB at the caption, %6.1f MiB peak, %6.1f MiB settled"
         " (one reading of the tree's PSS took up to %.1f ms)"
         % (who, r["start_ms"], r["peak_rss_kb"] / 1024, r["pss_kb"] / 1024, r["peak_pss_kb"] / 1024,
-           r["pss_read_ms"]))
+           r.get("settled_pss_kb", 0) / 1024, r["pss_read_ms"]))
     if r["pss_unreadable"]:
         log("  Warning: PSS of %d processes of the tree could not be read: the PSS sum lacks them"
             % r["pss_unreadable"])
@@ -421,11 +421,12 @@ def print_start_table(rows):
     print()
     print("Start to first page: from launch until the caption is the page's title; memory (MiB): peak sum of RSS")
     print("of the process tree until then; PSS: sum of the tree's proportional set sizes (smaps_rollup) when")
-    print("the caption arrived, and its peak until then, read every 50 ms.")
+    print("the caption arrived, and its peak until then, read every 50 ms; settled: the same sum once the window")
+    print("has answered every ping within 30 ms for 5 s after the caption (no goal of its own).")
     print()
     print("| case | Sorvane ms | bare view ms | time | goal | | paired | Sorvane MiB | bare view MiB | memory | goal"
-          " | | Sorvane PSS | bare view PSS | PSS | goal | | peak PSS, Sorvane / bare view |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+          " | | Sorvane PSS | bare view PSS | PSS | goal | | peak PSS, Sorvane / bare view | settled PSS, Sorvane / bare view |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
     for kind, name, goal, a, b in rows:
         if kind != "start":
             continue
@@ -433,13 +434,15 @@ def print_start_table(rows):
         memory = median(values("peak_rss_kb", a)) / median(values("peak_rss_kb", b))
         pss = median(values("pss_kb", a)) / median(values("pss_kb", b))
         time_cells = verdict(ratio, GOALS[goal]) if goal else ("%.2f×" % ratio, "–", "")
-        print("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %.0f / %.0f |" % (
+        settled = median(values("settled_pss_kb", a)) / median(values("settled_pss_kb", b))
+        print("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %.0f / %.0f | %.1f / %.1f, %.2f× |" % (
             name, spread(values("start_ms", a)), spread(values("start_ms", b)), *time_cells,
             paired(values("start_ms", a), values("start_ms", b)),
             spread(values("peak_rss_kb", a), 1024), spread(values("peak_rss_kb", b), 1024),
             *verdict(memory, GOALS["memory"]),
             spread(values("pss_kb", a), 1024), spread(values("pss_kb", b), 1024), *verdict(pss, GOALS["pss"]),
-            median(values("peak_pss_kb", a)) / 1024, median(values("peak_pss_kb", b)) / 1024))
+            median(values("peak_pss_kb", a)) / 1024, median(values("peak_pss_kb", b)) / 1024,
+            median(values("settled_pss_kb", a)) / 1024, median(values("settled_pss_kb", b)) / 1024, settled))
     runs = [r for kind, _, _, a, b in rows if kind == "start" for r in a + b]
     unreadable = max(r["pss_unreadable"] for r in runs)
     shared = sum(r["qt_elsewhere"] > 0 for r in runs)

@@ -58,6 +58,7 @@ constexpr int kSampleMs = 10;         // memory sampling
 constexpr int kTreeEveryMs = 50;      // looking for new processes in the tree, and PSS
 constexpr int kPingEveryMs = 2;       // while measuring a folder change
 constexpr double kStallMs = 30;       // a ping waiting longer than this: the window did not answer
+constexpr int kSettledMs = 5000;       // start: the tree's PSS again this long after the caption
 constexpr double kQuietMs = 1000;     // answering promptly this long after the last stall: done
 constexpr double kPressQuietMs = 300; // the same, for each press of a round trip
 constexpr double kTimeoutMs = 120000; // for any one wait
@@ -603,6 +604,14 @@ int main(int argc, char* argv[])
                 start.pssUnreadable, start.longestPssReadMs, start.qtElsewhere);
     std::fflush(stdout);
 
+    if (mode == "start") {
+        // What each program holds once started, while the user reads the page: start-up's passing
+        // memory is gone, and the page is drawn in both.
+        PingUntilQuiet(display, start.window, Clock::now(), kSettledMs);
+        TreeMemory settled;
+        settled.Sample(true);
+        std::printf(" settled_pss_kb=%ld", settled.PssKb());
+    }
     if (enter || inout) {
         const int x = std::atoi(argv[3]);
         const int y = std::atoi(argv[4]);
