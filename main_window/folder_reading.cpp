@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <array>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -67,10 +68,43 @@ struct SortTexts {
     QStringView NameOf(const Keyed& item) const { return reading.NameOf(reading.entries[item.entry]); }
 };
 
+void SortKeyed(const SortTexts& texts, Keyed* items, Keyed* scratch, qsizetype count, qsizetype depth);
+
+// Where the units at depth take at most this many values (digits, letters), the items are
+// dealt into a bucket for each in two passes; else they are split three ways around one.
+constexpr int kBuckets = 256;
+constexpr qsizetype kLeastToDeal = 64;
+
+// Sorts items of keys that agree before depth by dealing them out by their unit at depth, which
+// lies from least to least + kBuckets - 1 (-1 where the key ends); each bucket is then sorted
+// from depth + 1 on, or by name where its keys ended and are equal.
+void DealKeyed(const SortTexts& texts, Keyed* items, Keyed* scratch, qsizetype count, qsizetype depth, int least)
+{
+    std::array<qsizetype, kBuckets + 1> starts{};
+    for (qsizetype i = 0; i < count; ++i)
+        ++starts[size_t(texts.UnitAt(items[i], depth) - least) + 1];
+    for (size_t bucket = 1; bucket < starts.size(); ++bucket)
+        starts[bucket] += starts[bucket - 1];
+    std::array<qsizetype, kBuckets + 1> next = starts;
+    for (qsizetype i = 0; i < count; ++i)
+        scratch[next[size_t(texts.UnitAt(items[i], depth) - least)]++] = items[i];
+    std::copy(scratch, scratch + count, items);
+    for (size_t bucket = 0; bucket < kBuckets; ++bucket) {
+        Keyed* first = items + starts[bucket];
+        const qsizetype size = starts[bucket + 1] - starts[bucket];
+        if (size < 2)
+            continue;
+        if (least + int(bucket) < 0)
+            std::sort(first, first + size, [&texts](const Keyed& a, const Keyed& b) { return texts.NameOf(a) < texts.NameOf(b); });
+        else
+            SortKeyed(texts, first, scratch, size, depth + 1);
+    }
+}
+
 // Sorts by key, then by name. Names in one folder often share long beginnings
-// ("page000123.htm"); a three-way radix quicksort looks at each shared unit once instead of in
-// every comparison, and sorts 100,000 such names in well under half the time.
-void SortKeyed(const SortTexts& texts, Keyed* items, qsizetype count, qsizetype depth)
+// ("page000123.htm"); a radix sort looks at each shared unit once instead of in every
+// comparison, and deals the digits and letters after them out in a pass each.
+void SortKeyed(const SortTexts& texts, Keyed* items, Keyed* scratch, qsizetype count, qsizetype depth)
 {
     const auto byName = [&texts](const Keyed& a, const Keyed& b) { return texts.NameOf(a) < texts.NameOf(b); };
     while (count > 1) {
@@ -82,6 +116,26 @@ void SortKeyed(const SortTexts& texts, Keyed* items, qsizetype count, qsizetype 
                 return order < 0 || (order == 0 && texts.NameOf(a) < texts.NameOf(b));
             });
             return;
+        }
+        if (count >= kLeastToDeal) {
+            int least = texts.UnitAt(items[0], depth), most = least;
+            for (qsizetype i = 1; i < count; ++i) {
+                const int unit = texts.UnitAt(items[i], depth);
+                least = std::min(least, unit);
+                most = std::max(most, unit);
+            }
+            if (least == most) {  // a shared unit, or all keys end here and are equal
+                if (least < 0) {
+                    std::sort(items, items + count, byName);
+                    return;
+                }
+                ++depth;
+                continue;
+            }
+            if (most - least < kBuckets) {
+                DealKeyed(texts, items, scratch, count, depth, least);
+                return;
+            }
         }
         std::swap(items[0], items[count / 2]);
         const int pivot = texts.UnitAt(items[0], depth);
@@ -95,8 +149,8 @@ void SortKeyed(const SortTexts& texts, Keyed* items, qsizetype count, qsizetype 
             else
                 ++i;
         }
-        SortKeyed(texts, items, less, depth);
-        SortKeyed(texts, items + greater + 1, count - greater - 1, depth);
+        SortKeyed(texts, items, scratch, less, depth);
+        SortKeyed(texts, items + greater + 1, scratch, count - greater - 1, depth);
         items += less;
         count = greater - less + 1;
         if (pivot < 0) {  // equal keys: the names decide
@@ -148,7 +202,11 @@ FolderListing Sorted(const FolderReading& reading, Want want)
         }
         keyed.push_back({quint32(begin), quint16(keys.size() - begin), true, i});
     }
-    SortKeyed({reading, reading.names.constData(), keys.constData()}, keyed.data(), qsizetype(keyed.size()), 0);
+    std::vector<Keyed> scratch = SpareBuffers<std::vector<Keyed>>::Take();
+    scratch.resize(keyed.size());
+    SortKeyed({reading, reading.names.constData(), keys.constData()}, keyed.data(), scratch.data(),
+              qsizetype(keyed.size()), 0);
+    SpareBuffers<std::vector<Keyed>>::Give(std::move(scratch));
     // The list keeps its own copy, in its order and a byte a character where it can: the text
     // the folder was read into takes two a character and goes when the reading does.
     listing.names.reserve(qsizetype(keyed.size()), bytes);

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -64,6 +65,35 @@ private slots:
         QStringList other = names;
         other[1] = QString::fromUtf8("日本誤.htm");
         QVERIFY(!(list == NameList(other)));
+    }
+
+    // Many names over a few letters: long shared beginnings, names that begin others, names equal
+    // but for case, in groups big enough to be dealt out by letter at every depth.
+    void manyLookalikeNamesSortedAsOneByOne()
+    {
+        RemovableTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString letters = QString::fromUtf8("aAtT.x0アｱ");
+        QRandomGenerator random(19);
+        QStringList names;
+        for (int i = 0; i < 3000; ++i) {
+            QString name;
+            for (int length = random.bounded(1, 9); length > 0; --length)
+                name += letters[random.bounded(letters.size())];
+            if (!name.startsWith(u'.'))  // dot-names are hidden, not listed
+                names << name + QStringLiteral(".txt");
+        }
+        names.removeDuplicates();
+        for (const QString& name : names)
+            Touch(dir.filePath(name));
+        QStringList expected = names;
+        std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+            const QString foldedA = a.toCaseFolded(), foldedB = b.toCaseFolded();
+            return foldedA != foldedB ? foldedA < foldedB : a < b;
+        });
+        const FolderListing listing = ReadFiles(dir.path(), FilePattern(QStringLiteral("*.txt")));
+        QVERIFY(listing.ok());
+        QCOMPARE(listing.names.toStringList(), expected);
     }
 
     void filesSortedByNameWithCaseIgnored()
