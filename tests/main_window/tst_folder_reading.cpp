@@ -21,6 +21,22 @@ void Touch(const QString& path)
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
 }
 
+// Makes a file of each name in folder and checks that the file list gives them in the order of
+// their case-folded names, equal ones by their own.
+void ListsInOrder(const QString& folder, QStringList names)
+{
+    names.removeDuplicates();
+    for (const QString& name : names)
+        Touch(folder + u'/' + name);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const QString foldedA = a.toCaseFolded(), foldedB = b.toCaseFolded();
+        return foldedA != foldedB ? foldedA < foldedB : a < b;
+    });
+    const FolderListing listing = ReadFiles(folder, FilePattern(QStringLiteral("*.txt")));
+    QVERIFY(listing.ok());
+    QCOMPARE(listing.names.toStringList(), names);
+}
+
 }  // namespace
 
 class TestFolderReading : public QObject {
@@ -83,17 +99,7 @@ private slots:
             if (!name.startsWith(u'.'))  // dot-names are hidden, not listed
                 names << name + QStringLiteral(".txt");
         }
-        names.removeDuplicates();
-        for (const QString& name : names)
-            Touch(dir.filePath(name));
-        QStringList expected = names;
-        std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
-            const QString foldedA = a.toCaseFolded(), foldedB = b.toCaseFolded();
-            return foldedA != foldedB ? foldedA < foldedB : a < b;
-        });
-        const FolderListing listing = ReadFiles(dir.path(), FilePattern(QStringLiteral("*.txt")));
-        QVERIFY(listing.ok());
-        QCOMPARE(listing.names.toStringList(), expected);
+        ListsInOrder(dir.path(), names);
     }
 
     void filesSortedByNameWithCaseIgnored()
@@ -117,18 +123,8 @@ private slots:
                     name[letter] = name[letter].toUpper();
             names << name;
         }
-        names.removeDuplicates();
-        for (const QString& name : names)
-            Touch(dir.filePath(name));
-
-        QStringList expected = names;
-        std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
-            const QString foldedA = a.toCaseFolded(), foldedB = b.toCaseFolded();
-            return foldedA != foldedB ? foldedA < foldedB : a < b;
-        });
+        ListsInOrder(dir.path(), names);
         const FolderListing listing = ReadFiles(dir.path(), FilePattern(QStringLiteral("*.txt")));
-        QVERIFY(listing.ok());
-        QCOMPARE(listing.names.toStringList(), expected);
         QCOMPARE(listing.names.toStringList().first(), QStringLiteral("_.txt"));
         QCOMPARE(listing.names.toStringList().mid(1, 3),
                  (QStringList{QStringLiteral("A.TXT"), QStringLiteral("a.txt"), QStringLiteral("a.txt.txt")}));
