@@ -47,6 +47,10 @@ public:
     FindBar* const findBar_;
     // Not of the design: the folder and file lists follow their folder on the disk.
     FolderWatch* const folderWatch_;
+    // A page opened at start in a folder this big on the disk (some thousands of names) is shown
+    // before the lists read the folder; they wait for it at most kListsWaitMs.
+    static constexpr qint64 kBigFolderBytes = 256 * 1024;
+    static constexpr int kListsWaitMs = 3000;
 
 public slots:
     void Form_Load();
@@ -92,6 +96,8 @@ private:
     bool IsInThisWindow(const QWidget* widget) const;
     bool FollowCommandLine(const QString& commandLine);
     bool OpenPage(const QString& path);
+    void FillListsForPage();
+    void CommandLineFailed();
     // Not of the design: a file, a folder or an address dropped on the window from the desktop.
     bool DragEvent(QWidget* receiver, QEvent* event);
     void Form_OLEDragDrop(const QUrl& url);
@@ -117,4 +123,8 @@ private:
     bool listsUnreadable_ = false;
     // A drag from outside the program is over the window, taken by it rather than by the page.
     bool dragTaken_ = false;
+    // The page opened at start lies in a big folder, and the lists read it once the page is shown
+    // (or after kListsWaitMs), unless the user opened a folder first.
+    bool listsWaitForPage_ = false;
+    QString listsFor_;
 };

@@ -10,12 +10,15 @@
 #include "main_window/spare_buffers.h"
 #include "platform/browser/browser_view.h"
 #include "platform/desktop/desktop_services.h"
+#include "platform/paths/native_path.h"
 #include "platform/paths/separator.h"
 #include "settings/pub_mod.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QPushButton>
+#include <QTimer>
+#include <utility>
 
 void Main::Form_Load()
 {
@@ -36,9 +39,8 @@ void Main::Form_Load()
     File1->setPattern(pubMod_.BuildDisplayPattern());
 
     const QString commandLine = desktop_.CommandLine();
-    if (!FollowCommandLine(commandLine)) {
-        desktop_.ShowMessage(QStringLiteral("コマンドラインが異常です。\r\n") + commandLine, DesktopServices::kPlain);
-    }
+    if (!FollowCommandLine(commandLine))
+        CommandLineFailed();
     OpenStartFolder();
     // No next folder waits for the room of the first listing: the user opened a page to read it.
     ReleaseSpareBuffers();
@@ -64,7 +66,41 @@ bool Main::FollowCommandLine(const QString& commandLine)
     // folder or a dot-folder is an everyday thing, and no page.
     if (*attributes & DesktopServices::kFolder)
         return Dir1->setPath(path).isEmpty();
+    // A page in a folder of many thousands of files is shown first, and the lists read the
+    // folder once it is: both run on this thread, and the engine would wait for the lists.
+    const std::optional<NativeStatus> folder = StatusOf(platform::FolderOf(path));
+    if (folder && folder->size >= kBigFolderBytes && Brow.Navigate(QStringLiteral("file:///") + path)) {
+        Brow.setVisible(true);
+        listsWaitForPage_ = true;
+        listsFor_ = path;
+        connect(&Brow, &BrowserView::DocumentComplete, this, &Main::FillListsForPage, Qt::SingleShotConnection);
+        QTimer::singleShot(kListsWaitMs, this, &Main::FillListsForPage);
+        return true;
+    }
     return OpenPage(path);
+}
+
+// The lists of the page's folder, when the page opened at start has been shown or has taken
+// too long; unless the user has opened a folder meanwhile.
+void Main::FillListsForPage()
+{
+    if (!std::exchange(listsWaitForPage_, false))
+        return;
+    if (Dir1->Path().isEmpty()) {
+        const QString folder = platform::FolderOf(listsFor_);
+        if (Dir1->setPath(folder).isEmpty())
+            File1->setFileName(listsFor_.mid(listsFor_.lastIndexOf(platform::kSeparator) + 1));
+        else
+            CommandLineFailed();
+        OpenStartFolder();
+    }
+    ReleaseSpareBuffers();
+}
+
+void Main::CommandLineFailed()
+{
+    const QString commandLine = desktop_.CommandLine();
+    desktop_.ShowMessage(QStringLiteral("コマンドラインが異常です。\r\n") + commandLine, DesktopServices::kPlain);
 }
 
 // Shows the file at path in the view, its folder in the lists and its name chosen in the file
@@ -88,7 +124,7 @@ bool Main::OpenPage(const QString& path)
 // The lists show the current folder when nothing else put them anywhere.
 void Main::OpenStartFolder()
 {
-    if (!Dir1->Path().isEmpty())
+    if (!Dir1->Path().isEmpty() || listsWaitForPage_)
         return;
     const QString start = desktop_.CurrentDirectory();
     Drive1->setDrive(start);  // a change of drive moves the folder list with it

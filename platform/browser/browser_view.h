@@ -62,6 +62,8 @@ signals:
     // location as LocationURL gives it.
     void LocationChange(const QString& location);
     void FindResult(bool found);
+    // A load the view began has ended: the page is shown, or could not be.
+    void DocumentComplete();
     // The user clicked a link in the page to this local folder; the view stays on the page.
     void FolderLinkClicked(const QString& path);
     // The user chose these in the view's menu; the window does them as it does for their keys.

@@ -133,12 +133,14 @@ void WebBrowserView::Loading(const QWebEngineLoadingInfo& info)
         const QString said = std::exchange(saidWhileLoading_, {});
         pageLoading_.clear();
         Settle(!said.isEmpty() ? said : !reloaded.isEmpty() ? reloaded : QStringLiteral("完了"));
+        emit DocumentComplete();
         break;
     }
     // The address that failed, never the page still shown nor the engine's own error page.
     case QWebEngineLoadingInfo::LoadFailedStatus:
         pageLoading_.clear();
         Settle(QStringLiteral("%1 を表示できませんでした").arg(ShownAddress(info.url())));
+        emit DocumentComplete();
         break;
     // Refused, or found to be no page and handed on: the view stays as it was, and what became
     // of the address, if anything, is said by whoever took it.
@@ -147,6 +149,7 @@ void WebBrowserView::Loading(const QWebEngineLoadingInfo& info)
             pageLoading_.clear();
         if (loading_ == info.url())
             Settle(beforeLoading_);
+        emit DocumentComplete();
         break;
     }
 }

@@ -12,6 +12,7 @@
 #include "main_window/drive_list_box.h"
 #include "main_window/file_list_box.h"
 #include "main_window/main_form.h"
+#include "platform/paths/native_path.h"
 #include "settings/pub_mod.h"
 #include "unprivileged.h"
 
@@ -184,6 +185,49 @@ private slots:
         QCOMPARE(env.main->Dir1->Path(), dir_->path());
         QCOMPARE(env.main->File1->FileName(), QStringLiteral("a.htm"));
         QCOMPARE(env.pub.PlugInPath()[1], QStringLiteral("/opt/ftp"));
+    }
+
+    void pageInABigFolderShowsBeforeTheLists_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("the page is shown") << "shown";
+        QTest::newRow("the page never ends loading") << "never";
+        QTest::newRow("the user opens a folder first") << "folder";
+    }
+
+    // The page goes first; the lists read its folder of thousands of files once the page is
+    // shown, so that the engine does not wait for them, or when it takes too long.
+    void pageInABigFolderShowsBeforeTheLists()
+    {
+        QFETCH(QString, then);
+        const QString big = dir_->filePath(QStringLiteral("big"));
+        QVERIFY(QDir().mkpath(big));
+        const QString stem = QStringLiteral("a page of the site, with a long name to fill the folder");
+        for (int i = 0; StatusOf(big)->size < Main::kBigFolderBytes; ++i) {
+            QVERIFY2(i < 50000, "the folder does not grow");
+            QVERIFY(Write(QStringLiteral("%1/%2 %3.htm").arg(big, stem).arg(i, 5, 10, QChar(u'0'))));
+        }
+        const QString name = stem + QStringLiteral(" 00000.htm");
+        Env env(dir_->filePath(QStringLiteral("start")), big + u'/' + name);
+        env.main->Form_Load();
+        QCOMPARE(env.brow.navigated, QStringList{QStringLiteral("file:///") + big + u'/' + name});
+        QVERIFY(env.brow.Visible());
+        QVERIFY(env.main->Dir1->Path().isEmpty());
+        QCOMPARE(env.pub.PlugInPath()[1], QStringLiteral("/opt/ftp"));
+
+        const QString sub = dir_->filePath(QStringLiteral("sub"));
+        if (then == u"folder")
+            QVERIFY(env.main->Dir1->setPath(sub).isEmpty());
+        if (then != u"never")
+            emit env.brow.DocumentComplete();
+        const QString expected = then == u"folder" ? sub : big;
+        QTRY_COMPARE_WITH_TIMEOUT(env.main->Dir1->Path(), expected, Main::kListsWaitMs + 5000);
+        QCOMPARE(env.main->File1->Path(), expected);
+        QCOMPARE(env.main->File1->FileName(), then == u"folder" ? QString() : name);
+        QVERIFY(env.Messages().isEmpty());
+        // A late end of loading changes nothing.
+        emit env.brow.DocumentComplete();
+        QCOMPARE(env.main->Dir1->Path(), expected);
     }
 
     // Items dropped from the desktop open as the command line opens them. "@" stands for the

@@ -553,8 +553,12 @@ private slots:
         Write(dir.filePath(name), QByteArray(4 << 20, 'x'));
         ShownView brow;
         QSignalSpy statuses(&brow, &BrowserView::StatusTextChange);
+        // The window learns that the load has ended once, when the status line says so.
+        QStringList saidWhenComplete;
+        connect(&brow, &BrowserView::DocumentComplete, this, [&] { saidWhenComplete << statuses.last().first().toString(); });
         QVERIFY(brow.Navigate(QStringLiteral("file:///") + dir.filePath(name)));
         QTRY_VERIFY_WITH_TIMEOUT(!statuses.isEmpty() && statuses.last().first().toString() == u"完了", 60000);
+        QTRY_COMPARE(saidWhenComplete, QStringList{QStringLiteral("完了")});
         // The path as the user knows it, never "file:////", and how far it has come.
         const QString loading = dir.filePath(name) + QStringLiteral(" を開いています... ");
         QCOMPARE(statuses.first().first().toString(), loading + QStringLiteral("0%"));
