@@ -29,7 +29,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdio>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -81,13 +80,16 @@ double PressMs(QWidget* widget, Qt::Key key, std::vector<double>& faults)
 
 void Report(const char* what, std::vector<double> times, std::vector<double> faults)
 {
+    // Which press was the longest tells a first touch of new memory from a stall of the machine.
+    const auto longest = std::max_element(times.begin(), times.end()) - times.begin();
+    const double longestFaults = faults[size_t(longest)];
     std::sort(times.begin(), times.end());
     std::sort(faults.begin(), faults.end());
     const auto over = std::count_if(times.begin(), times.end(), [](double t) { return t > 100; });
-    std::printf("%-28s median %7.1f ms   90%% %7.1f ms   longest %7.1f ms   over 100 ms: %ld of %zu   "
-                "page faults (median) %.0f\n",
-                what, times[times.size() / 2], times[times.size() * 9 / 10], times.back(), long(over), times.size(),
-                faults[faults.size() / 2]);
+    std::printf("%-28s median %7.1f ms   90%% %7.1f ms   longest %7.1f ms (press %ld, %.0f page faults)   "
+                "over 100 ms: %ld of %zu   page faults (median) %.0f\n",
+                what, times[times.size() / 2], times[times.size() * 9 / 10], times.back(), long(longest + 1),
+                longestFaults, long(over), times.size(), faults[faults.size() / 2]);
 }
 
 }  // namespace

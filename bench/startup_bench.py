@@ -369,6 +369,9 @@ def main():
                 log("  %-3s median %6.1f ms, longest %6.1f ms, %d of %d over %d ms"
                     % (direction, nearest_rank(times, 0.5), max(times), sum(t > PRESS_GOAL_MS for t in times),
                        len(times), PRESS_GOAL_MS))
+                slowest = [i for i in sorted(range(len(times)), key=lambda i: -times[i])[:3] if times[i] > 0]
+                if slowest:
+                    log("      slowest: " + ", ".join("press %d %.1f ms" % (i + 1, times[i]) for i in slowest))
             quiet_ins = sum(t == 0 for t in r["in_ms"])
             if quiet_ins:
                 log("  Note: %d of the presses into the folder never kept an answer waiting over %d ms:"
