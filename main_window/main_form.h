@@ -96,6 +96,7 @@ private:
     bool IsInThisWindow(const QWidget* widget) const;
     bool FollowCommandLine(const QString& commandLine);
     bool OpenPage(const QString& path);
+    bool ListPage(const QString& path);
     void FillListsForPage();
     void CommandLineFailed();
     // Not of the design: a file, a folder or an address dropped on the window from the desktop.

@@ -87,10 +87,7 @@ void Main::FillListsForPage()
     if (!std::exchange(listsWaitForPage_, false))
         return;
     if (Dir1->Path().isEmpty()) {
-        const QString folder = platform::FolderOf(listsFor_);
-        if (Dir1->setPath(folder).isEmpty())
-            File1->setFileName(listsFor_.mid(listsFor_.lastIndexOf(platform::kSeparator) + 1));
-        else
+        if (!ListPage(listsFor_))
             CommandLineFailed();
         OpenStartFolder();
     }
@@ -110,14 +107,21 @@ bool Main::OpenPage(const QString& path)
     // The page goes to the engine first, which loads it while the lists read its folder: that
     // folder may hold 100,000 files, and the page must not wait for them.
     const bool navigated = Brow.Navigate(QStringLiteral("file:///") + path);
+    if (!ListPage(path) || !navigated)
+        return false;
+    Brow.setVisible(true);
+    return true;
+}
+
+// The lists show the folder of the file at path with its name chosen; false when the folder
+// cannot be read.
+bool Main::ListPage(const QString& path)
+{
     // The folder is the text before the last separator; a file directly in the root opens the root.
     const QString folder = platform::FolderOf(path);
     if (!folder.isEmpty() && !Dir1->setPath(folder).isEmpty())
         return false;
     File1->setFileName(path.mid(path.lastIndexOf(platform::kSeparator) + 1));
-    if (!navigated)
-        return false;
-    Brow.setVisible(true);
     return true;
 }
 
