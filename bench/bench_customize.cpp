@@ -6,10 +6,10 @@
 // Usage: bench_customize [ROUNDS]   (under xvfb-run, or on the offscreen platform by default)
 
 #include "customize/prop.h"
-#include "main_window/dir_list_box.h"
-#include "main_window/file_list_box.h"
+#include "file_pane/dir_list_box.h"
+#include "file_pane/file_list_box.h"
 #include "main_window/main_form.h"
-#include "no_browser_view.h"
+#include "fake_browser_view.h"
 #include "platform/desktop/qt_desktop_services.h"
 #include "settings/pub_mod.h"
 
@@ -112,7 +112,7 @@ int main(int argc, char* argv[])
         PubMod(appDir.path()).SaveSettings(entries, QStringLiteral("/usr/bin/editor"), QString(), {});
 
         QtDesktopServices desktop;
-        NoBrowserView brow;
+        FakeBrowserView brow;
         PubMod pubMod(appDir.path());
         pubMod.LoadExtList();
         pubMod.LoadPlugInPaths();

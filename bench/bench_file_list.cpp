@@ -3,7 +3,7 @@
 //
 //   build/bench/bench_file_list [FOLDER]   (FOLDER defaults to a new temporary folder)
 
-#include "main_window/file_list_box.h"
+#include "file_pane/file_list_box.h"
 
 #include <QApplication>
 #include <QDir>

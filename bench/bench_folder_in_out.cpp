@@ -9,11 +9,11 @@
 //     display is set (under xvfb-run it meets the X server and, where one runs, the accessibility
 //     bus as the program does).
 
-#include "main_window/dir_list_box.h"
-#include "main_window/file_list_box.h"
+#include "file_pane/dir_list_box.h"
+#include "file_pane/file_list_box.h"
 #include "main_window/main_form.h"
 #include "big_folder.h"
-#include "no_browser_view.h"
+#include "fake_browser_view.h"
 #include "platform/desktop/qt_desktop_services.h"
 #include "settings/pub_mod.h"
 
@@ -111,7 +111,7 @@ int main(int argc, char* argv[])
     const QString parent = QFileInfo(big).path();
     const int presses = arguments.size() > 2 ? arguments[2].toInt() : 100;
 
-    NoBrowserView brow;
+    FakeBrowserView brow;
     QtDesktopServices desktop;
     QTemporaryDir appDir;
     PubMod pubMod(appDir.path());

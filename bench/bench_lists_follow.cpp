@@ -6,12 +6,12 @@
 //     FOLDER defaults to a new temporary folder of 100,000 files; the files written go into it
 //     and are removed again. SECONDS defaults to 10, FILES_A_SECOND to 2,000.
 
-#include "main_window/dir_list_box.h"
-#include "main_window/file_list_box.h"
-#include "main_window/folder_reading.h"
+#include "file_pane/dir_list_box.h"
+#include "file_pane/file_list_box.h"
+#include "folders/folder_reading.h"
 #include "main_window/main_form.h"
 #include "big_folder.h"
-#include "no_browser_view.h"
+#include "fake_browser_view.h"
 #include "platform/desktop/qt_desktop_services.h"
 #include "settings/pub_mod.h"
 
@@ -83,7 +83,7 @@ int main(int argc, char* argv[])
     const int seconds = arguments.size() > 2 ? arguments[2].toInt() : 10;
     const int perSecond = arguments.size() > 3 ? arguments[3].toInt() : 2000;
 
-    NoBrowserView brow;
+    FakeBrowserView brow;
     QtDesktopServices desktop;
     QTemporaryDir appDir;
     PubMod pubMod(appDir.path());

@@ -11,11 +11,12 @@
 //     watches, it then times ROUNDS saves of each kind, from the save until the page is shown
 //     anew: the page's own file and one of its style sheets, written in place and by rename.
 
-#include "platform/browser/web_browser_view.h"
+#include "platform/browser/local_address.h"
+#include "platform/web_engine/web_browser_view.h"
 #include "platform/desktop/qt_desktop_services.h"
 
-#if __has_include("platform/browser/live_reload.h")
-#include "platform/browser/live_reload.h"
+#if __has_include("platform/web_engine/live_reload.h")
+#include "platform/web_engine/live_reload.h"
 #define SORVANE_BENCH_LIVE_RELOAD 1
 #endif
 
@@ -95,7 +96,7 @@ double Timed(WebBrowserView& view, const std::function<bool()>& start)
 
 double Load(WebBrowserView& view, const QString& path)
 {
-    return Timed(view, [&] { return view.Navigate(QStringLiteral("file:///") + path); });
+    return Timed(view, [&] { return view.Navigate(AddressOfPath(path)); });
 }
 
 void Report(const char* what, std::vector<double> times)

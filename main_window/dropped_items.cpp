@@ -10,8 +10,8 @@
 
 #include "main_window/main_form.h"
 
-#include "main_window/dir_list_box.h"
-#include "main_window/drive_list_box.h"
+#include "file_pane/dir_list_box.h"
+#include "file_pane/drive_list_box.h"
 #include "platform/browser/local_address.h"
 #include "platform/browser/outside_address.h"
 #include "platform/desktop/desktop_services.h"

@@ -4,10 +4,10 @@
 
 #include "main_window/main_form.h"
 
-#include "main_window/dir_list_box.h"
-#include "main_window/file_list_box.h"
-#include "main_window/folder_watch.h"
-#include "main_window/key_codes.h"
+#include "file_pane/dir_list_box.h"
+#include "file_pane/file_list_box.h"
+#include "folders/folder_watch.h"
+#include "file_pane/key_codes.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/paths/native_path.h"
 #include "platform/paths/separator.h"

@@ -1,13 +1,14 @@
 #include "main_window/main_form.h"
 
 #include "customize/prop.h"
-#include "main_window/dir_list_box.h"
-#include "main_window/drive_list_box.h"
-#include "main_window/file_list_box.h"
-#include "main_window/find_bar.h"
-#include "main_window/folder_watch.h"
-#include "main_window/key_codes.h"
+#include "file_pane/dir_list_box.h"
+#include "file_pane/drive_list_box.h"
+#include "file_pane/file_list_box.h"
+#include "source_window/find_bar.h"
+#include "folders/folder_watch.h"
+#include "file_pane/key_codes.h"
 #include "platform/browser/browser_view.h"
+#include "platform/browser/local_address.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/paths/native_path.h"
 #include "platform/paths/separator.h"
@@ -276,7 +277,7 @@ void Main::File1_KeyDown(int KeyCode, int)
         FolderWatch_Changed();
         return;
     }
-    const bool shown = Brow.Navigate(QStringLiteral("file:///") + path);
+    const bool shown = Brow.Navigate(AddressOfPath(path));
     Brow.setVisible(shown);
     if (!shown) {
         // The page that was shown is gone from view; neither the caption nor the status line
@@ -331,9 +332,9 @@ void Main::Brow_StatusTextChange(const QString& Text) { Label1->setText(Text); }
 // A page in another folder, or none of a listed type, leaves the lists and the choice as they are.
 void Main::Brow_LocationChange(const QString& Location)
 {
-    if (!IsLocal(Location))
+    if (!IsLocalAddress(Location))
         return;
-    const QString path = PagePath(Location);
+    const QString path = PagePathOf(Location);
     if (platform::FolderOf(path) == File1->Path())
         File1->ChooseListed(path.mid(path.lastIndexOf(platform::kSeparator) + 1));
 }

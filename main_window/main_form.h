@@ -87,10 +87,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Whether the browser view's location is that of a local file ("file:///" in any case), and
-    // the page's local path: the location without it, or the whole location when it is shorter.
-    static bool IsLocal(const QString& location);
-    static QString PagePath(const QString& location);
     QString ShownFile() const;
     void AddViewerKeys();
     bool IsInThisWindow(const QWidget* widget) const;

@@ -4,8 +4,9 @@
 #include "main_window/main_form.h"
 
 #include "platform/browser/browser_view.h"
+#include "platform/browser/local_address.h"
 #include "platform/desktop/desktop_services.h"
-#include "platform/desktop/general_date.h"
+#include "platform/japanese/general_date.h"
 #include "platform/paths/native_path.h"
 #include "platform/paths/separator.h"
 #include "settings/pub_mod.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-const QString kLocal = QStringLiteral("file:///");
 const QString kCrLf = QStringLiteral("\r\n");
 
 // What follows the last dot of the path, wherever that dot stands; nothing without a dot.
@@ -71,29 +71,16 @@ QString FileInformation(DesktopServices& desktop, const QString& pagePath, const
 
 }  // namespace
 
-bool Main::IsLocal(const QString& location) { return location.left(kLocal.size()).toLower() == kLocal; }
-
-// The browser view gives the path decoded and with this platform's separators after the
-// "file:///"; a separator is never altered.
-QString Main::PagePath(const QString& location)
-{
-    if (location.size() < kLocal.size())
-        return location;
-    QString path = location.mid(kLocal.size());
-    path.replace(u'/', platform::kSeparator);
-    return path;
-}
-
 // Each step runs on what the earlier ones gave; a check that cannot be made counts as failed.
 void Main::cmdOpen_Click(int Index)
 {
     const QString location = Brow.LocationURL();
-    if (Index != 2 && !IsLocal(location)) {
+    if (Index != 2 && !IsLocalAddress(location)) {
         desktop_.Beep();
         desktop_.ShowMessage(QStringLiteral("これはローカルのファイルでは有りません。"), DesktopServices::kPlain);
         return;
     }
-    const QString pagePath = PagePath(location);
+    const QString pagePath = PagePathOf(location);
     const std::optional<QString> extension = Extension(pagePath);
     const qint16 textAttribute = TextAttributeOf(extension, pubMod_);
     if ((Index == 0 || Index == 1) && textAttribute == 0) {

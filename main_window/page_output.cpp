@@ -5,8 +5,9 @@
 #include "main_window/main_form.h"
 
 #include "file_chooser/c_common_dlg.h"
-#include "main_window/source_window.h"
+#include "source_window/source_window.h"
 #include "platform/browser/browser_view.h"
+#include "platform/browser/local_address.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/paths/native_path.h"
 #include "platform/paths/separator.h"
@@ -33,7 +34,7 @@ QString BaseName(const QString& path)
 QString Main::ShownFile() const
 {
     const QString location = Brow.LocationURL();
-    return IsLocal(location) ? PagePath(location) : QString();
+    return IsLocalAddress(location) ? PagePathOf(location) : QString();
 }
 
 void Main::mnuSource_Click()

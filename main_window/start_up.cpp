@@ -4,11 +4,12 @@
 #include "main_window/main_form.h"
 
 #include "customize/prop.h"
-#include "main_window/dir_list_box.h"
-#include "main_window/drive_list_box.h"
-#include "main_window/file_list_box.h"
-#include "main_window/spare_buffers.h"
+#include "file_pane/dir_list_box.h"
+#include "file_pane/drive_list_box.h"
+#include "file_pane/file_list_box.h"
+#include "folders/spare_buffers.h"
 #include "platform/browser/browser_view.h"
+#include "platform/browser/local_address.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/paths/native_path.h"
 #include "platform/paths/separator.h"
@@ -69,7 +70,7 @@ bool Main::FollowCommandLine(const QString& commandLine)
     // A page in a folder of many thousands of files is shown first, and the lists read the
     // folder once it is: both run on this thread, and the engine would wait for the lists.
     const std::optional<NativeStatus> folder = StatusOf(platform::FolderOf(path));
-    if (folder && folder->size >= kBigFolderBytes && Brow.Navigate(QStringLiteral("file:///") + path)) {
+    if (folder && folder->size >= kBigFolderBytes && Brow.Navigate(AddressOfPath(path))) {
         Brow.setVisible(true);
         listsWaitForPage_ = true;
         listsFor_ = path;
@@ -106,7 +107,7 @@ bool Main::OpenPage(const QString& path)
 {
     // The page goes to the engine first, which loads it while the lists read its folder: that
     // folder may hold 100,000 files, and the page must not wait for them.
-    const bool navigated = Brow.Navigate(QStringLiteral("file:///") + path);
+    const bool navigated = Brow.Navigate(AddressOfPath(path));
     if (!ListPage(path) || !navigated)
         return false;
     Brow.setVisible(true);

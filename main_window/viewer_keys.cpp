@@ -3,7 +3,7 @@
 
 #include "main_window/main_form.h"
 
-#include "main_window/find_bar.h"
+#include "source_window/find_bar.h"
 #include "platform/browser/browser_view.h"
 
 #include <QShortcut>

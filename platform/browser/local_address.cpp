@@ -5,6 +5,19 @@
 
 #include <QDir>
 
+QString AddressOfPath(const QString& path) { return kFileScheme + path; }
+
+bool IsLocalAddress(const QString& location) { return location.startsWith(kFileScheme, Qt::CaseInsensitive); }
+
+QString PagePathOf(const QString& location)
+{
+    if (location.size() < kFileScheme.size())
+        return location;
+    QString path = location.mid(kFileScheme.size());
+    path.replace(u'/', platform::kSeparator);
+    return path;
+}
+
 std::optional<QUrl> UrlOfAddress(const QString& address)
 {
     if (!address.startsWith(kFileScheme, Qt::CaseInsensitive))

@@ -8,6 +8,17 @@
 
 inline constexpr QLatin1String kFileScheme("file:///");
 
+// The address the windows hand the view for the local file at path: "file:///" and the path as
+// it stands, unencoded.
+QString AddressOfPath(const QString& path);
+
+// Whether a location the view gives is that of a local file: "file:///" in any case.
+bool IsLocalAddress(const QString& location);
+
+// The page path of a location: what follows its "file:///", with each "/" turned into this
+// platform's separator and nothing decoded; the whole location when it is shorter than that.
+QString PagePathOf(const QString& location);
+
 // Whether url names a file of this machine: a file URL with no host, or localhost. Any other host
 // is a server, whose files the file system here does not reach by path.
 bool OnThisMachine(const QUrl& url);

@@ -2,7 +2,7 @@
 
 #include "platform/desktop/help_viewer.h"
 #include "platform/desktop/qt_file_dialog.h"
-#include "platform/desktop/title_room.h"
+#include "platform/japanese/title_room.h"
 #include "platform/paths/native_path.h"
 #include "platform/paths/separator.h"
 

@@ -1,6 +1,6 @@
 #include "platform/desktop/qt_file_dialog.h"
 
-#include "platform/desktop/general_date.h"
+#include "platform/japanese/general_date.h"
 
 #include <QDir>
 #include <QFileDialog>

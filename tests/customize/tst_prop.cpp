@@ -5,7 +5,7 @@
 #include "customize/prop.h"
 #include "fake_desktop_services.h"
 #include "settings/pub_mod.h"
-#include "settings_fixture.h"
+#include "fixture_files.h"
 #include "unprivileged.h"
 
 #include <QAccessible>
@@ -35,7 +35,7 @@ struct Env {
     {
         Q_ASSERT(app.isValid());
         if (!profile.isNull())
-            fixture::WriteFile(Ini(), profile);
+            WriteFile(Ini(), profile);
         pub.LoadExtList();
         pub.LoadPlugInPaths();
         desktop.currentDirectory = app.path();
@@ -320,12 +320,12 @@ private slots:
         QWidget* target = widgets.value(focus);
         target->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY_WITH_TIMEOUT(target->hasFocus(), 5000);
-        const QByteArray before = fixture::ReadFile(env.Ini());
+        const QByteArray before = ReadFile(env.Ini());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
 
         QCOMPARE(!p.isVisible(), closed);
         QCOMPARE(env.Entries(), entries);
-        QCOMPARE(fixture::ReadFile(env.Ini()) != before, saved);
+        QCOMPARE(ReadFile(env.Ini()) != before, saved);
         QCOMPARE(!env.patterns.isEmpty(), saved);
         QCOMPARE(env.desktop.fileDialogs.size(), size_t(focus == "Browse" ? 1 : 0));
     }
@@ -426,7 +426,7 @@ private slots:
         QCOMPARE(env.pub.PlugInPath()[0], QStringLiteral("  typed by hand  "));
         QCOMPARE(env.pub.PlugInPath()[1], QString());
         QCOMPARE(env.patterns, QStringList{QStringLiteral("*.htm;*.md;*.c,sv;*.HTML")});
-        const QByteArray ini = fixture::ReadFile(env.Ini());
+        const QByteArray ini = ReadFile(env.Ini());
         QVERIFY2(ini.contains("NumExt=3\r\nExt0=0,htm\r\nExt1=0,md\r\nExt2=1,c,sv\r\nExt3=1,HTML\r\n"), ini.constData());
         QVERIFY2(ini.contains("HTMLEditor=  typed by hand  \r\nFTP=\r\n"), ini.constData());
     }
@@ -439,11 +439,11 @@ private slots:
             p.List1->setCurrentRow(0);
             p.Command1_Click(1);
         }
-        const QByteArray before = fixture::ReadFile(env.Ini());
+        const QByteArray before = ReadFile(env.Ini());
         QTest::mouseClick(p.Command3[0], Qt::LeftButton);
         QCOMPARE(env.Messages(), QStringList{QStringLiteral("拡張子が１つも設定されていません")});
         QVERIFY(p.isVisible());
-        QCOMPARE(fixture::ReadFile(env.Ini()), before);
+        QCOMPARE(ReadFile(env.Ini()), before);
         QCOMPARE(Ext(env.pub), (QStringList{"1htm", "0txt", "2md", "1c,sv"}));
         QVERIFY(env.patterns.isEmpty());
     }
@@ -460,7 +460,7 @@ private slots:
         QFETCH(bool, byEsc);
         Env env;
         Prop& p = *env.prop;
-        const QByteArray before = fixture::ReadFile(env.Ini());
+        const QByteArray before = ReadFile(env.Ini());
         env.desktop.answers = {QStringLiteral("css")};
         p.Command1_Click(0);
         p.List1->setCurrentRow(0);
@@ -474,7 +474,7 @@ private slots:
             QTest::mouseClick(p.Command3[1], Qt::LeftButton);
         QVERIFY(!p.isVisible());
         QCOMPARE(p.result(), int(QDialog::Rejected));
-        QCOMPARE(fixture::ReadFile(env.Ini()), before);
+        QCOMPARE(ReadFile(env.Ini()), before);
         QCOMPARE(Ext(env.pub), (QStringList{"1htm", "0txt", "2md", "1c,sv"}));
         QCOMPARE(env.pub.PlugInPath()[0], QStringLiteral("/opt/エディタ/edit"));
         QVERIFY(env.patterns.isEmpty());
@@ -543,7 +543,7 @@ private slots:
         } else if (obstacle == "read-only") {
             QVERIFY(QFile::setPermissions(env.Ini(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         }
-        const QByteArray before = fixture::ReadFile(env.Ini());
+        const QByteArray before = ReadFile(env.Ini());
         Prop& p = *env.prop;
         env.desktop.answers = {QStringLiteral("css")};
         p.Command1_Click(0);
@@ -566,7 +566,7 @@ private slots:
         const QString message = env.Messages().front();
         QVERIFY2(message.startsWith(QStringLiteral(" %1 ").arg(number)), qPrintable(message));
         QVERIFY2(message.contains(env.Ini()), qPrintable(message));
-        QCOMPARE(fixture::ReadFile(env.Ini()), before);
+        QCOMPARE(ReadFile(env.Ini()), before);
         if (recovery) {
             // No Cancel, and every OK would fail again: the list holds for this run.
             QVERIFY(!p.isVisible());
@@ -584,7 +584,7 @@ private slots:
         QTest::mouseClick(p.Command3[1], Qt::LeftButton);
         QVERIFY(!p.isVisible());
         QCOMPARE(Ext(env.pub), (QStringList{"1htm", "0txt", "2md", "1c,sv"}));
-        QCOMPARE(fixture::ReadFile(env.Ini()), before);
+        QCOMPARE(ReadFile(env.Ini()), before);
     }
 
     void moreEntriesThanCanBeNumbered_data()
@@ -601,13 +601,13 @@ private slots:
         Prop& p = *env.prop;
         for (int i = p.List1->count(); i < 32768; ++i)
             p.List1->Append(QString::number(i));
-        const QByteArray before = fixture::ReadFile(env.Ini());
+        const QByteArray before = ReadFile(env.Ini());
         p.Command3_Click(0);
         QCOMPARE(env.desktop.messages.size(), size_t(1));
         QVERIFY2(env.Messages().front().startsWith(QStringLiteral(" 6 ")), qPrintable(env.Messages().front()));
         // Nothing was taken, so the dialog stays open in either mode.
         QVERIFY(p.isVisible());
-        QCOMPARE(fixture::ReadFile(env.Ini()), before);
+        QCOMPARE(ReadFile(env.Ini()), before);
         QCOMPARE(env.pub.ExtList().size(), size_t(4));
     }
 };

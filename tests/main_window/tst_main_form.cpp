@@ -1,10 +1,12 @@
 // The main window run for real against a fake browser view and fake desktop services.
 
+#include "fixture_files.h"
 #include "answer_dialog.h"
 #include "legacy_names.h"
-#include "main_window/dir_list_box.h"
-#include "main_window/drive_list_box.h"
-#include "main_window/file_list_box.h"
+#include "temporary_folder.h"
+#include "file_pane/dir_list_box.h"
+#include "file_pane/drive_list_box.h"
+#include "file_pane/file_list_box.h"
 #include "customize/check_list_box.h"
 #include "customize/prop.h"
 #include "main_window/main_form.h"
@@ -36,11 +38,6 @@ QString ReadName(QAccessibleInterface* control)
     return labels.isEmpty() ? control->text(QAccessible::Name) : labels.first().first->text(QAccessible::Name);
 }
 
-void Touch(const QString& path)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-}
 
 void Choose(FileListBox* list, const QString& name)
 {
@@ -60,7 +57,7 @@ private slots:
         QVERIFY(dir_->isValid());
         for (const char* name : {"a.htm", "B.HTML", "c.txt", "d.css", ".hidden.htm",
                                  "名前 #1.htm", "noext"})
-            Touch(dir_->filePath(QString::fromUtf8(name)));
+            QVERIFY(WriteFile(dir_->filePath(QString::fromUtf8(name))));
         QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("sub")));
         QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral(".dotdir")));
     }
@@ -480,7 +477,7 @@ private slots:
         // A second file system, as the drive list offers it, with a folder and a page of its own.
         const QString mount = dir_->filePath(QStringLiteral("sub"));
         QVERIFY(QDir(mount).mkpath(QStringLiteral("deep")));
-        Touch(mount + QStringLiteral("/m.htm"));
+        QVERIFY(WriteFile(mount + QStringLiteral("/m.htm")));
         Env env(dir_->path(), {{QStringLiteral("/"), {}}, {mount, QStringLiteral("USB")}});
         Main& w = *env.main;
         QCOMPARE(w.Drive1->Drive(), QStringLiteral("/"));
@@ -547,7 +544,7 @@ private slots:
         } else {
             QVERIFY(QDir(subPath).removeRecursively());
             if (how == u"file")
-                Touch(subPath);
+                QVERIFY(WriteFile(subPath));
         }
         env.main->Dir1->setCurrentItem(sub);
         QTest::keyClick(env.main->Dir1, Qt::Key_Return);
@@ -613,7 +610,7 @@ private slots:
         env.main->File1_KeyDown(13, 0);
         env.brow.Navigate(QStringLiteral("file:///") + dir_->filePath(QStringLiteral("c.txt")));  // a link
         QCOMPARE(w.File1->FileName(), QStringLiteral("c.txt"));
-        Touch(dir_->filePath(QStringLiteral("sub/other.htm")));
+        QVERIFY(WriteFile(dir_->filePath(QStringLiteral("sub/other.htm"))));
         env.brow.Navigate(QStringLiteral("file:///") + dir_->filePath(QStringLiteral("sub/other.htm")));
         env.brow.Navigate(QStringLiteral("file:///") + dir_->filePath(QStringLiteral("d.css")));  // not listed
         env.brow.Navigate(QStringLiteral("https://example.com/"));
@@ -643,7 +640,7 @@ private slots:
         Env env(dir_->path());
         env.main->File1->setPattern(QStringLiteral("*.CSS;*."));
         QCOMPARE(Listed(env.main->File1), (QStringList{QStringLiteral("d.css"), QStringLiteral("noext")}));
-        Touch(dir_->filePath(QStringLiteral("e.css")));
+        QVERIFY(WriteFile(dir_->filePath(QStringLiteral("e.css"))));
         env.main->File1->Refresh();
         QCOMPARE(env.main->File1->ListCount(), 3);
     }

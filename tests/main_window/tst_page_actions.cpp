@@ -5,6 +5,7 @@
 #include "fake_desktop_services.h"
 #include "fixture_files.h"
 #include "legacy_names.h"
+#include "temporary_folder.h"
 #include "main_window/main_form.h"
 #include "settings/pub_mod.h"
 
@@ -23,14 +24,14 @@ struct Env {
     {
         Q_ASSERT(dir.isValid());
         page = dir.filePath(QStringLiteral("a b 会議.htm"));
-        Write(page, QByteArray(1234, 'x'));
+        QVERIFY(WriteFile(page, QByteArray(1234, 'x')));
         editor = dir.filePath(QStringLiteral("エディタ"));
-        Write(editor, "#!/bin/sh\n");
+        QVERIFY(WriteFile(editor, "#!/bin/sh\n"));
         ftp = dir.filePath(QStringLiteral("ftp tool"));
-        Write(ftp, "#!/bin/sh\n");
-        Write(app.filePath(QStringLiteral("sorvy.ini")),
+        QVERIFY(WriteFile(ftp, "#!/bin/sh\n"));
+        QVERIFY(WriteFile(app.filePath(QStringLiteral("sorvy.ini")),
               "[Extension]\r\n" + extensions + "[Plug-In]\r\nHTMLEditor=" + editor.toUtf8() + "\r\nFTP=" +
-                  ftp.toUtf8() + "\r\n");
+                  ftp.toUtf8() + "\r\n"));
         loaded = pub.LoadExtList();
         pub.LoadPlugInPaths();
         desktop.currentDirectory = dir.path();
@@ -167,7 +168,7 @@ private slots:
     {
         // htm with the attribute at 2, HTM without it at 5: a page ending in .Htm is refused.
         Env env("NumExt=5\r\nExt0=1,txt\r\nExt1=0,css\r\nExt2=1,htm\r\nExt3=1,html\r\nExt4=0,js\r\nExt5=0,HTM\r\n");
-        Write(env.dir.filePath(QStringLiteral("p.Htm")), "x");
+        QVERIFY(WriteFile(env.dir.filePath(QStringLiteral("p.Htm")), "x"));
         env.Show(QStringLiteral("file:///") + env.dir.filePath(QStringLiteral("p.Htm")));
         env.main->cmdOpen_Click(1);
         QCOMPARE(env.desktop.messages.size(), size_t(1));
@@ -289,9 +290,9 @@ private slots:
         RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString page = dir.filePath(QStringLiteral("a.htm"));
-        Write(page, "<p>x</p>");
+        QVERIFY(WriteFile(page, "<p>x</p>"));
         const QString tool = dir.filePath(QStringLiteral("my tool"));
-        Write(tool, program);
+        QVERIFY(WriteFile(tool, program));
         QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | (runnable ? QFile::ExeOwner : QFile::Permissions())));
         RemovableTemporaryDir app;
         PubMod pub(app.path());
@@ -327,10 +328,10 @@ private slots:
         RemovableTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString page = dir.filePath(QStringLiteral("会議 メモ (下書き) #1.htm"));
-        Write(page, "<p>x</p>");
+        QVERIFY(WriteFile(page, "<p>x</p>"));
         const QString record = dir.filePath(QStringLiteral("received"));
         const QString editor = dir.filePath(QStringLiteral("my editor"));
-        Write(editor, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" '" + record.toUtf8() + "'\n");
+        QVERIFY(WriteFile(editor, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" '" + record.toUtf8() + "'\n"));
         QVERIFY(QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         RemovableTemporaryDir app;
         PubMod pub(app.path());

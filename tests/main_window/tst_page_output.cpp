@@ -2,8 +2,8 @@
 // dialogs: what each key and menu entry asks, what it proposes, what it writes, and what it says.
 
 #include "fixture_files.h"
-#include "main_window/find_bar.h"
-#include "main_window/source_window.h"
+#include "source_window/find_bar.h"
+#include "source_window/source_window.h"
 #include "started_window.h"
 #include "unprivileged.h"
 
@@ -17,18 +17,12 @@
 
 namespace {
 
-QByteArray Read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
-}
-
 // The window started in a folder with the page name, shown in the view, and active: window
 // shortcuts take keys only there.
 struct Shown {
     explicit Shown(const QString& name = QStringLiteral("page.htm"), const QByteArray& bytes = "<p>page</p>")
     {
-        Write(dir.filePath(name), bytes);
+        QVERIFY(WriteFile(dir.filePath(name), bytes));
         env = std::make_unique<Env>(dir.path());
         env->main->resize(800, 600);
         if (!name.isEmpty())
@@ -135,7 +129,7 @@ private slots:
         if (bytes.isNull())
             QVERIFY(QFile::remove(path));
         else
-            Write(path, bytes);
+            QVERIFY(WriteFile(path, bytes));
         shown.env->main->mnuSource_Click();
         QCOMPARE(int(shown.env->desktop.messages.size()), 1);
         QCOMPARE(shown.env->desktop.messages.front().prompt, told.arg(path));
@@ -202,7 +196,7 @@ private slots:
         QCOMPARE(record.lpstrDefExt, QStringLiteral("pdf"));
         QVERIFY(record.Flags & DesktopServices::kOfnOverwritePrompt);
 
-        QCOMPARE(Read(target), env.brow.pdf);
+        QCOMPARE(ReadFile(target), env.brow.pdf);
         QCOMPARE(env.main->Label1->text(), QStringLiteral("ページを PDF として %1 に保存しました").arg(target));
         QVERIFY(env.desktop.messages.empty());
     }
@@ -227,7 +221,7 @@ private slots:
         QDir folder(shown.dir.path());
         QVERIFY(folder.mkdir(QStringLiteral("out")));
         QString target = folder.filePath(QStringLiteral("out/page.pdf"));
-        Write(target, "the user's own file");
+        QVERIFY(WriteFile(target, "the user's own file"));
         if (how == u"none made")
             env.brow.pdf.clear();
         if (how == u"folder gone")
@@ -239,7 +233,7 @@ private slots:
 
         env.main->mnuPdf_Click();
         QCOMPARE(int(env.desktop.fileDialogs.size()), 1);
-        QCOMPARE(Read(folder.filePath(QStringLiteral("out/page.pdf"))), QByteArray("the user's own file"));
+        QCOMPARE(ReadFile(folder.filePath(QStringLiteral("out/page.pdf"))), QByteArray("the user's own file"));
         QCOMPARE(folder.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
                  (QStringList{"out", "page.htm"}));
         QCOMPARE(QDir(folder.filePath(QStringLiteral("out"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),

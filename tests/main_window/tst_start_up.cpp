@@ -2,15 +2,17 @@
 // settings, the command line and the plug-in paths, in their order and on their failure paths;
 // and what is dropped on the window, which opens as the command line would.
 
+#include "fixture_files.h"
 #include "answer_dialog.h"
 #include "customize/check_list_box.h"
 #include "customize/prop.h"
 #include "fake_browser_view.h"
 #include "fake_desktop_services.h"
 #include "legacy_names.h"
-#include "main_window/dir_list_box.h"
-#include "main_window/drive_list_box.h"
-#include "main_window/file_list_box.h"
+#include "temporary_folder.h"
+#include "file_pane/dir_list_box.h"
+#include "file_pane/drive_list_box.h"
+#include "file_pane/file_list_box.h"
 #include "main_window/main_form.h"
 #include "platform/paths/native_path.h"
 #include "settings/pub_mod.h"
@@ -34,23 +36,12 @@ namespace {
 const QByteArray kProfile = "[Extension]\r\nNumExt=1\r\nExt0=1,htm\r\nExt1=1,txt\r\n"
                             "[Plug-In]\r\nHTMLEditor=/opt/edit\r\nFTP=/opt/ftp\r\n";
 
-bool Write(const QString& path, const QByteArray& bytes = {})
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray Read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A program folder with its profile, a folder to start in, and the window, not yet loaded.
 struct Env {
     Env(const QString& start, const QString& commandLine, const QByteArray& profile = kProfile)
     {
-        Write(app.filePath(QStringLiteral("sorvy.ini")), profile);
+        QVERIFY(WriteFile(app.filePath(QStringLiteral("sorvy.ini")), profile));
         desktop.appDirectory = app.path();
         desktop.currentDirectory = start;
         desktop.commandLine = commandLine;
@@ -85,7 +76,7 @@ private slots:
         for (const char* folder : {"start", "sub", "ro", ".dot", "locked"})
             QVERIFY(dir.mkdir(QString::fromUtf8(folder)));
         for (const char* file : {"start/s.htm", "a.htm", "a b 会議.htm", "sub/in.txt", "ro/r.htm"})
-            QVERIFY(Write(dir.filePath(QString::fromUtf8(file))));
+            QVERIFY(WriteFile(dir.filePath(QString::fromUtf8(file))));
         QVERIFY(MakeLegacyNames(dir_->path()));
         QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("ro")),
                                       QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
@@ -205,7 +196,7 @@ private slots:
         const QString stem = QStringLiteral("a page of the site, with a long name to fill the folder");
         for (int i = 0; StatusOf(big)->size < Main::kBigFolderBytes; ++i) {
             QVERIFY2(i < 50000, "the folder does not grow");
-            QVERIFY(Write(QStringLiteral("%1/%2 %3.htm").arg(big, stem).arg(i, 5, 10, QChar(u'0'))));
+            QVERIFY(WriteFile(QStringLiteral("%1/%2 %3.htm").arg(big, stem).arg(i, 5, 10, QChar(u'0'))));
         }
         const QString name = stem + QStringLiteral(" 00000.htm");
         Env env(dir_->filePath(QStringLiteral("start")), big + u'/' + name);
@@ -375,7 +366,7 @@ private slots:
             return;
         }
         QCOMPARE(env.desktop.messages.size(), size_t(1));
-        QVERIFY(Read(profile).contains("NumExt=0\r\nExt0=0,htm\r\n"));
+        QVERIFY(ReadFile(profile).contains("NumExt=0\r\nExt0=0,htm\r\n"));
     }
 
     void closingWritesNothingAndTakesItsWindowsAlong()
@@ -387,7 +378,7 @@ private slots:
         const QDateTime stamp = QFileInfo(ini).lastModified();
         // The real help viewer, which the main window owns.
         const QString help = env.app.filePath(QStringLiteral("sorvy.hlp"));
-        QVERIFY(Write(help, "<html><body><h1>ヘルプ</h1></body></html>"));
+        QVERIFY(WriteFile(help, "<html><body><h1>ヘルプ</h1></body></html>"));
         QVERIFY(env.desktop.QtDesktopServices::WinHelp(env.main.get(), help, DesktopServices::kHelpContents, 1));
         QWidget* viewer = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -399,7 +390,7 @@ private slots:
         // No window is left open to keep the program running.
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY2(!w->isVisible(), qPrintable(w->windowTitle()));
-        QCOMPARE(Read(ini), kProfile);
+        QCOMPARE(ReadFile(ini), kProfile);
         QCOMPARE(QFileInfo(ini).lastModified(), stamp);
         QCOMPARE(QDir(env.app.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{QStringLiteral("sorvy.hlp"), QStringLiteral("sorvy.ini")}));

@@ -1,7 +1,7 @@
 // The keys a viewer's users reach for, beside the designed ones, on the real window with a fake
 // browser view: back and forward, the find bar, the zoom; F1, F2 and Enter stay as they are.
 
-#include "main_window/find_bar.h"
+#include "source_window/find_bar.h"
 #include "started_window.h"
 
 #include <QApplication>

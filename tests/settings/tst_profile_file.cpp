@@ -4,7 +4,7 @@
 #include "platform/paths/native_path.h"
 #include "settings/profile_io.h"
 #include "settings/pub_mod.h"
-#include "settings_fixture.h"
+#include "fixture_files.h"
 
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -94,7 +94,7 @@ void TestProfileFile::readFindsValue_data()
     QTest::newRow("UTF-8 byte order mark") << true << QByteArray("\xEF\xBB\xBF[A]\r\nx=1\r\n") << "A" << "x" << "1";
     // In CP932 "‐" ends in the byte of "]" and "ソ" and "表" in the byte of "\".
     QTest::newRow("CP932 second bytes that look like brackets")
-        << true << fixture::Cp932(QString("[設定‐A]\r\nソフト=表示\r\n")) << QString("設定‐A") << QString("ソフト")
+        << true << Encoded("windows-31j", QString("[設定‐A]\r\nソフト=表示\r\n")) << QString("設定‐A") << QString("ソフト")
         << QString("表示");
 }
 
@@ -108,7 +108,7 @@ void TestProfileFile::readFindsValue()
 
     QFile::remove(ProfilePath());
     if (fileExists)
-        QVERIFY(fixture::WriteFile(ProfilePath(), content));
+        QVERIFY(WriteFile(ProfilePath(), content));
     PubMod pub(dir_.path());
     QCOMPARE(pub.ReadIni(section, key, QStringLiteral("dflt")), expected);
     QCOMPARE(QFile::exists(ProfilePath()), fileExists);  // reading never creates the file
@@ -135,7 +135,7 @@ void TestProfileFile::readGivesLongValuesWhole()
     QFETCH(QString, value);
 
     const QString text = QStringLiteral("[A]\r\nx=") + value + QStringLiteral("\r\n");
-    QVERIFY(fixture::WriteFile(ProfilePath(), cp932 ? fixture::Cp932(text) : text.toUtf8()));
+    QVERIFY(WriteFile(ProfilePath(), cp932 ? Encoded("windows-31j", text) : text.toUtf8()));
     PubMod pub(dir_.path());
     QCOMPARE(pub.ReadIni(QStringLiteral("A"), QStringLiteral("x"), QString()), value);
 }
@@ -199,10 +199,10 @@ void TestProfileFile::writeChangesOnlyItsKey()
 
     QFile::remove(ProfilePath());
     if (fileExists)
-        QVERIFY(fixture::WriteFile(ProfilePath(), before));
+        QVERIFY(WriteFile(ProfilePath(), before));
     PubMod pub(dir_.path());
     QCOMPARE(pub.WriteIni(section, key, value), 1);
-    QCOMPARE(fixture::ReadFile(ProfilePath()), after);
+    QCOMPARE(ReadFile(ProfilePath()), after);
 }
 
 void TestProfileFile::writeRefusesWhatTheFormatCannotHold_data()
@@ -227,29 +227,29 @@ void TestProfileFile::writeRefusesWhatTheFormatCannotHold()
     QFETCH(QString, value);
 
     const QByteArray before("[A]\r\nx=0\r\n");
-    QVERIFY(fixture::WriteFile(ProfilePath(), before));
+    QVERIFY(WriteFile(ProfilePath(), before));
     PubMod pub(dir_.path());
     QCOMPARE(pub.WriteIni(section, key, value), 0);
-    QCOMPARE(fixture::ReadFile(ProfilePath()), before);
+    QCOMPARE(ReadFile(ProfilePath()), before);
 }
 
 void TestProfileFile::legacyCp932FileKeepsItsBytes()
 {
     // "ⅰ" has two codes in CP932 (0xEEEF and 0xFA40), and 0x80 is no character at all: only a
     // writer that keeps the bytes of the lines it does not change gives them back as they were.
-    const QByteArray head = fixture::Cp932(QString("; 表示‐ソフト\r\n[Extension]\r\nNumExt=1\r\nExt0=1,htm\r\n"));
+    const QByteArray head = Encoded("windows-31j", QString("; 表示‐ソフト\r\n[Extension]\r\nNumExt=1\r\nExt0=1,htm\r\n"));
     const QByteArray oddComment = QByteArray("; \xEE\xEF \x80\r\n");
-    const QByteArray entry = fixture::Cp932(QString("Ext1=0,テキスト\r\n"));
-    const QByteArray tail = fixture::Cp932(QString("[Plug-In]\r\nHTMLEditor=C:\\エディタ\\ed.exe\r\n"));
-    QVERIFY(fixture::WriteFile(ProfilePath(), head + oddComment + entry + tail));
+    const QByteArray entry = Encoded("windows-31j", QString("Ext1=0,テキスト\r\n"));
+    const QByteArray tail = Encoded("windows-31j", QString("[Plug-In]\r\nHTMLEditor=C:\\エディタ\\ed.exe\r\n"));
+    QVERIFY(WriteFile(ProfilePath(), head + oddComment + entry + tail));
 
     PubMod pub(dir_.path());
     QCOMPARE(pub.ReadIni("Extension", "Ext1", ""), QString("0,テキスト"));
     QCOMPARE(pub.ReadIni("Plug-In", "HTMLEditor", ""), QString("C:\\エディタ\\ed.exe"));
 
     QCOMPARE(pub.WriteIni("Extension", "Ext1", QString("1,ソース")), 1);
-    const QByteArray stillCp932 = head + oddComment + fixture::Cp932(QString("Ext1=1,ソース\r\n")) + tail;
-    QCOMPARE(fixture::ReadFile(ProfilePath()), stillCp932);
+    const QByteArray stillCp932 = head + oddComment + Encoded("windows-31j", QString("Ext1=1,ソース\r\n")) + tail;
+    QCOMPARE(ReadFile(ProfilePath()), stillCp932);
     QCOMPARE(pub.ReadIni("Extension", "Ext1", ""), QString("1,ソース"));
 }
 
@@ -290,14 +290,14 @@ void TestProfileFile::writtenValueReadsBackInEitherEncoding()
     QFETCH(QString, otherValue);
     QFETCH(bool, staysCp932);
 
-    QVERIFY(fixture::WriteFile(ProfilePath(), before));
+    QVERIFY(WriteFile(ProfilePath(), before));
     QCOMPARE(PubMod(dir_.path()).ReadIni("S", otherKey, "?"), otherValue);
     QCOMPARE(PubMod(dir_.path()).WriteIni("S", key, value), 1);
     // A new reader, which knows nothing of what was written, reads what was written.
     PubMod next(dir_.path());
     QCOMPARE(next.ReadIni("S", key, "?"), value);
     QCOMPARE(next.ReadIni("S", otherKey, "?"), otherValue);
-    const QByteArray after = fixture::ReadFile(ProfilePath());
+    const QByteArray after = ReadFile(ProfilePath());
     QCOMPARE(!QByteArrayView(after).isValidUtf8(), staysCp932);
 }
 
@@ -305,7 +305,7 @@ void TestProfileFile::writtenValueReadsBackInEitherEncoding()
 // taking turns, the later replacement drops the key the other one wrote.
 void TestProfileFile::twoWritersAtOnceLoseNothing()
 {
-    QVERIFY(fixture::WriteFile(ProfilePath(), "[Extension]\r\nNumExt=0\r\n"));
+    QVERIFY(WriteFile(ProfilePath(), "[Extension]\r\nNumExt=0\r\n"));
     constexpr int kRounds = 30;
     std::vector<pid_t> writers;
     for (const char* name : {"A", "B"}) {
@@ -340,7 +340,7 @@ void TestProfileFile::twoWritersAtOnceLoseNothing()
 void TestProfileFile::writerThatCannotGetItsTurnFails()
 {
     const QByteArray before("[A]\r\nx=0\r\n");
-    QVERIFY(fixture::WriteFile(ProfilePath(), before));
+    QVERIFY(WriteFile(ProfilePath(), before));
     // Another program that saves and does not end: it holds the turn from the start.
     int ready[2];
     int done[2];
@@ -370,10 +370,10 @@ void TestProfileFile::writerThatCannotGetItsTurnFails()
     QCOMPARE(result.number, 70);
     QVERIFY2(result.description.startsWith("ファイル " + ProfilePath() + " に書き込めません: "),
              qPrintable(result.description));
-    QCOMPARE(fixture::ReadFile(ProfilePath()), before);
+    QCOMPARE(ReadFile(ProfilePath()), before);
     // Its turn come, the write goes ahead.
     QCOMPARE(file.Put(ProfilePath(), {{"A", "x", "1"}}).number, 0);
-    QCOMPARE(fixture::ReadFile(ProfilePath()), QByteArray("[A]\r\nx=1\r\n"));
+    QCOMPARE(ReadFile(ProfilePath()), QByteArray("[A]\r\nx=1\r\n"));
 }
 
 // A value with a character that CP932 lacks moves the whole file to UTF-8. That is safe only when
@@ -384,7 +384,7 @@ void TestProfileFile::movingToUtf8KeepsEveryByte_data()
     QTest::addColumn<QByteArray>("oddLine");  // between the Extension and the Plug-In sections
     QTest::addColumn<int>("number");
 
-    QTest::newRow("every line plain CP932") << fixture::Cp932(QString("; 表示‐ソフト\r\n")) << 0;
+    QTest::newRow("every line plain CP932") << Encoded("windows-31j", QString("; 表示‐ソフト\r\n")) << 0;
     QTest::newRow("Latin-1 comment") << QByteArray("; caf\xE9 au lait\r\n") << 5;
     // "; 設定ファイル" in EUC-JP
     QTest::newRow("EUC-JP line") << QByteArray("; \xC0\xDF\xC4\xEA\xA5\xD5\xA5\xA1\xA5\xA4\xA5\xEB\r\n") << 5;
@@ -398,10 +398,10 @@ void TestProfileFile::movingToUtf8KeepsEveryByte()
     QFETCH(QByteArray, oddLine);
     QFETCH(int, number);
 
-    const QByteArray head = fixture::Cp932(QString("[Extension]\r\nNumExt=0\r\nExt0=1,テキスト\r\n"));
-    const QByteArray tail = fixture::Cp932(QString("[Plug-In]\r\nFTP=C:\\転送\\f.exe\r\n"));
+    const QByteArray head = Encoded("windows-31j", QString("[Extension]\r\nNumExt=0\r\nExt0=1,テキスト\r\n"));
+    const QByteArray tail = Encoded("windows-31j", QString("[Plug-In]\r\nFTP=C:\\転送\\f.exe\r\n"));
     const QByteArray before = head + oddLine + tail;
-    QVERIFY(fixture::WriteFile(ProfilePath(), before));
+    QVERIFY(WriteFile(ProfilePath(), before));
 
     // "−" (U+2212) has no CP932 code.
     profile::ProfileFile file;
@@ -412,7 +412,7 @@ void TestProfileFile::movingToUtf8KeepsEveryByte()
         QString expected = QStringDecoder("windows-31j").decode(before);
         expected.replace("NumExt=0", "NumExt=1");
         expected.replace(QString("Ext0=1,テキスト\r\n"), QString("Ext0=1,テキスト\r\nExt1=1,−\r\n"));
-        QCOMPARE(fixture::ReadFile(ProfilePath()), expected.toUtf8());
+        QCOMPARE(ReadFile(ProfilePath()), expected.toUtf8());
         PubMod pub(dir_.path());
         QVERIFY(pub.LoadExtList());
         QCOMPARE(pub.ExtList(), (std::vector<QString>{QString("テキスト"), QString("−")}));
@@ -421,7 +421,7 @@ void TestProfileFile::movingToUtf8KeepsEveryByte()
     QVERIFY2(result.description.startsWith("ファイル " + ProfilePath() + " に書き込めません: "),
              qPrintable(result.description));
     QVERIFY2(result.description.contains("4 行目"), qPrintable(result.description));
-    QCOMPARE(fixture::ReadFile(ProfilePath()), before);
+    QCOMPARE(ReadFile(ProfilePath()), before);
 }
 
 void TestProfileFile::everyReadSeesTheFileAsItIsNow_data()
@@ -445,7 +445,7 @@ void TestProfileFile::everyReadSeesTheFileAsItIsNow()
     QFETCH(bool, settled);
     QFETCH(QString, expected);
 
-    QVERIFY(fixture::WriteFile(ProfilePath(), "[A]\r\nx=1\r\n"));
+    QVERIFY(WriteFile(ProfilePath(), "[A]\r\nx=1\r\n"));
     if (settled)
         QThread::msleep(100);
     PubMod pub(dir_.path());
@@ -465,7 +465,7 @@ void TestProfileFile::everyReadSeesTheFileAsItIsNow()
         }
     } else if (change == "rename") {
         const QString other = dir_.filePath("other.ini");
-        QVERIFY(fixture::WriteFile(other, "[A]\r\nx=2\r\n"));
+        QVERIFY(WriteFile(other, "[A]\r\nx=2\r\n"));
         QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(ProfilePath()).constData()) == 0);
     } else {
         QVERIFY(QFile::remove(ProfilePath()));

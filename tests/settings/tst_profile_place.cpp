@@ -4,7 +4,8 @@
 // folder just because its mode says nobody may.
 
 #include "settings/pub_mod.h"
-#include "settings_fixture.h"
+#include "fixture_files.h"
+#include "unprivileged.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>
@@ -103,7 +104,7 @@ void TestProfilePlace::init()
 {
     root_ = std::make_unique<QTemporaryDir>();
     QVERIFY(root_->isValid());
-    QCOMPARE(::chown(Native(root_->path()).constData(), fixture::TestUser(), fixture::TestGroup()), 0);
+    QCOMPARE(::chown(Native(root_->path()).constData(), unprivileged::TestUser(), unprivileged::TestGroup()), 0);
     QCOMPARE(::chmod(Native(root_->path()).constData(), 0755), 0);
 }
 
@@ -117,21 +118,21 @@ void TestProfilePlace::cleanup()
 void TestProfilePlace::MakeFolder(const QString& name, mode_t mode)
 {
     QVERIFY(QDir(root_->path()).mkpath(name));
-    QCOMPARE(::chown(Native(Path(name)).constData(), fixture::TestUser(), fixture::TestGroup()), 0);
+    QCOMPARE(::chown(Native(Path(name)).constData(), unprivileged::TestUser(), unprivileged::TestGroup()), 0);
     QCOMPARE(::chmod(Native(Path(name)).constData(), mode), 0);
 }
 
 void TestProfilePlace::PutFile(const QString& name, const QByteArray& bytes, mode_t mode)
 {
-    QVERIFY(fixture::WriteFile(Path(name), bytes));
-    QCOMPARE(::chown(Native(Path(name)).constData(), fixture::TestUser(), fixture::TestGroup()), 0);
+    QVERIFY(WriteFile(Path(name), bytes));
+    QCOMPARE(::chown(Native(Path(name)).constData(), unprivileged::TestUser(), unprivileged::TestGroup()), 0);
     QCOMPARE(::chmod(Native(Path(name)).constData(), mode), 0);
 }
 
 Outcome TestProfilePlace::Run(const profile::ConfigEnvironment& environment, bool asUser)
 {
     QByteArray sent;
-    const int wait = fixture::RunInChild(
+    const int wait = unprivileged::RunInChild(
         [&] {
             // A relative XDG_CONFIG_HOME would name a folder from here.
             if (::chdir(Native(root_->path()).constData()) != 0)
@@ -261,14 +262,14 @@ void TestProfilePlace::loadAndSaveFindTheirFile()
     QCOMPARE(outcome.given, QByteArray("*.saved"));
     QCOMPARE(outcome.reloaded, QByteArray("saved|/ed"));  // the next start reads what was saved
     const QString written = writes == u"program" ? QStringLiteral("app/sorvy.ini") : userFile;
-    QCOMPARE(fixture::ReadFile(Path(written)), SavedOver(startsFrom));
+    QCOMPARE(ReadFile(Path(written)), SavedOver(startsFrom));
     QStringList expectedFiles{written};
     if (programIni != u"none" && writes != u"program") {
-        QCOMPARE(fixture::ReadFile(Path("app/sorvy.ini")), kProgramIni);
+        QCOMPARE(ReadFile(Path("app/sorvy.ini")), kProgramIni);
         expectedFiles << QStringLiteral("app/sorvy.ini");
     }
     if (userIni && writes != u"user") {
-        QCOMPARE(fixture::ReadFile(Path(userFile)), kUserIni);
+        QCOMPARE(ReadFile(Path(userFile)), kUserIni);
         expectedFiles << userFile;
     }
     expectedFiles.sort();
@@ -324,7 +325,7 @@ void TestProfilePlace::userFolderCannotBeMade()
     // A save that could not be kept changes nothing; the file beside the program is untouched.
     QCOMPARE(outcome.given, QByteArray());
     QCOMPARE(outcome.reloaded, QByteArray("htm|prog|"));
-    QCOMPARE(fixture::ReadFile(Path("app/sorvy.ini")), kProgramIni);
+    QCOMPARE(ReadFile(Path("app/sorvy.ini")), kProgramIni);
     QCOMPARE(FilesBelow(root_->path()), before);
     QVERIFY(!QFileInfo::exists(Path("home/.config")));
 }

@@ -4,7 +4,8 @@
 #include "settings/profile_io.h"
 #include "settings/pub_mod.h"
 #include "legacy_names.h"
-#include "settings_fixture.h"
+#include "fixture_files.h"
+#include "unprivileged.h"
 
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -190,13 +191,13 @@ void TestPubMod::loadFillsTables()
     QFETCH(QStringList, exts);
     QFETCH(QList<int>, attrs);
 
-    QVERIFY(fixture::WriteFile(ProfilePath(), profile));
+    QVERIFY(WriteFile(ProfilePath(), profile));
     PubMod pub(dir_->path());
     QVERIFY(pub.LoadExtList());
     QCOMPARE(ToList(pub.ExtList()), exts);
     QCOMPARE(ToList(pub.TextAttr()), attrs);
     QCOMPARE(pub.BuildDisplayPattern(), PatternOf(exts));
-    QCOMPARE(fixture::ReadFile(ProfilePath()), profile);  // a load never writes
+    QCOMPARE(ReadFile(ProfilePath()), profile);  // a load never writes
 }
 
 void TestPubMod::loadFails_data()
@@ -237,9 +238,9 @@ void TestPubMod::loadFails()
     QFETCH(QList<int>, attrs);
 
     PubMod pub(dir_->path());
-    QVERIFY(fixture::WriteFile(ProfilePath(), "[Extension]\r\nNumExt=1\r\nExt0=1,old\r\nExt1=0,older\r\n"));
+    QVERIFY(WriteFile(ProfilePath(), "[Extension]\r\nNumExt=1\r\nExt0=1,old\r\nExt1=0,older\r\n"));
     QVERIFY(pub.LoadExtList());
-    QVERIFY(fixture::WriteFile(ProfilePath(), profile));
+    QVERIFY(WriteFile(ProfilePath(), profile));
     QVERIFY(!pub.LoadExtList());
     QCOMPARE(ToList(pub.ExtList()), exts);
     QCOMPARE(ToList(pub.TextAttr()), attrs);
@@ -289,7 +290,7 @@ void TestPubMod::saveThenLoad()
     QCOMPARE(saving.PlugInPath()[0], editor);
     QCOMPARE(given, PatternOf(texts));
     // Written whole, however long.
-    QVERIFY(fixture::ReadFile(ProfilePath()).contains("\r\nHTMLEditor=" + editor.toUtf8() + "\r\n"));
+    QVERIFY(ReadFile(ProfilePath()).contains("\r\nHTMLEditor=" + editor.toUtf8() + "\r\n"));
 
     PubMod loading(dir_->path());
     QVERIFY(loading.LoadExtList());
@@ -305,7 +306,7 @@ void TestPubMod::shorterSaveKeepsHigherKeys()
     PubMod pub(dir_->path());
     QVERIFY(pub.SaveSettings(Entries({"a", "b", "c", "d", "e"}, {1, 0, 1, 0, 1}), "/ed", "/ftp", {}).ok());
     QVERIFY(pub.SaveSettings(Entries({"x", "y", "z"}, {0, 1, 0}), "", "/ftp2", {}).ok());
-    QCOMPARE(fixture::ReadFile(ProfilePath()),
+    QCOMPARE(ReadFile(ProfilePath()),
              QByteArray("[Extension]\r\nNumExt=2\r\nExt0=0,x\r\nExt1=1,y\r\nExt2=0,z\r\nExt3=0,d\r\nExt4=1,e\r\n"
                         "[Plug-In]\r\nHTMLEditor=\r\nFTP=/ftp2\r\n"));
     QVERIFY(pub.LoadExtList());
@@ -314,18 +315,18 @@ void TestPubMod::shorterSaveKeepsHigherKeys()
 
 void TestPubMod::saveKeepsEverythingElse()
 {
-    QVERIFY(fixture::WriteFile(ProfilePath(), "; Sorvane\n[Window]\nMaximized=1\n\n[extension]\nnumext = 0\n"
+    QVERIFY(WriteFile(ProfilePath(), "; Sorvane\n[Window]\nMaximized=1\n\n[extension]\nnumext = 0\n"
                                               "Ext0=1,htm\nColor=red\n; end of list\n\n[Other]\nx=1\n"));
     PubMod pub(dir_->path());
     QVERIFY(pub.SaveSettings(Entries({"htm", "txt"}, {1, 0}), "/e", "", {}).ok());
-    QCOMPARE(fixture::ReadFile(ProfilePath()),
+    QCOMPARE(ReadFile(ProfilePath()),
              QByteArray("; Sorvane\n[Window]\nMaximized=1\n\n[extension]\nnumext =1\nExt0=1,htm\nColor=red\n"
                         "Ext1=0,txt\n; end of list\n\n[Other]\nx=1\n[Plug-In]\nHTMLEditor=/e\nFTP=\n"));
 }
 
 void TestPubMod::saveReplacesTheFileWhole()
 {
-    QVERIFY(fixture::WriteFile(ProfilePath(), "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
+    QVERIFY(WriteFile(ProfilePath(), "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
     QCOMPARE(::chmod(QFile::encodeName(ProfilePath()).constData(), 0640), 0);
     struct stat before {};
     QCOMPARE(::stat(QFile::encodeName(ProfilePath()).constData(), &before), 0);
@@ -336,7 +337,7 @@ void TestPubMod::saveReplacesTheFileWhole()
     QCOMPARE(::stat(QFile::encodeName(ProfilePath()).constData(), &after), 0);
     QVERIFY(after.st_ino != before.st_ino);  // a new file renamed over the old one, not a rewrite
     QCOMPARE(after.st_mode & 07777, mode_t(0640));
-    QCOMPARE(fixture::FolderEntries(dir_->path()), QStringList{"sorvy.ini"});
+    QCOMPARE(FolderEntries(dir_->path()), QStringList{"sorvy.ini"});
 }
 
 void TestPubMod::legacyFileRoundTrip_data()
@@ -353,8 +354,8 @@ void TestPubMod::legacyFileRoundTrip()
     QFETCH(bool, staysCp932);
 
     const QString comment = QString("; 表示拡張子\r\n");
-    QVERIFY(fixture::WriteFile(ProfilePath(),
-                               fixture::Cp932(comment + QString("[Extension]\r\nNumExt=1\r\nExt0=1,テキスト\r\n"
+    QVERIFY(WriteFile(ProfilePath(),
+                               Encoded("windows-31j", comment + QString("[Extension]\r\nNumExt=1\r\nExt0=1,テキスト\r\n"
                                                                 "Ext1=0,htm\r\n[Plug-In]\r\nFTP=C:\\転送\\f.exe\r\n"))));
     PubMod pub(dir_->path());
     QVERIFY(pub.LoadExtList());
@@ -363,8 +364,8 @@ void TestPubMod::legacyFileRoundTrip()
     QCOMPARE(pub.PlugInPath()[1], QString("C:\\転送\\f.exe"));
 
     QVERIFY(pub.SaveSettings(Entries({"テキスト", "htm", added}, {1, 0, 1}), "", pub.PlugInPath()[1], {}).ok());
-    const QByteArray bytes = fixture::ReadFile(ProfilePath());
-    const QByteArray head = staysCp932 ? fixture::Cp932(comment) : comment.toUtf8();
+    const QByteArray bytes = ReadFile(ProfilePath());
+    const QByteArray head = staysCp932 ? Encoded("windows-31j", comment) : comment.toUtf8();
     QVERIFY(bytes.startsWith(head));
     QStringDecoder utf8(QStringConverter::Utf8);
     const QString asUtf8 = utf8.decode(bytes);
@@ -394,14 +395,14 @@ void TestPubMod::failedSaveKeepsOldFile()
 
     QString appDirectory = dir_->path();
     const QByteArray old("[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n");
-    QVERIFY(fixture::WriteFile(ProfilePath(), old));
+    QVERIFY(WriteFile(ProfilePath(), old));
     if (obstacle == "missing folder") {
         appDirectory = dir_->filePath("gone");
     } else if (obstacle == "profile is a folder") {
         QVERIFY(QFile::remove(ProfilePath()));
         QVERIFY(QDir(dir_->path()).mkdir("sorvy.ini"));
     }
-    const QStringList folderBefore = fixture::FolderEntries(dir_->path());
+    const QStringList folderBefore = FolderEntries(dir_->path());
 
     PubMod pub(appDirectory, kNoHome);
     pub.LoadExtList();  // a profile that is a folder cannot be read, and leaves the tables empty
@@ -435,8 +436,8 @@ void TestPubMod::failedSaveKeepsOldFile()
     QVERIFY2(status.description.startsWith(where), qPrintable(status.description));
     QVERIFY2(status.description.section(": ", 1).size() > 0, qPrintable(status.description));  // the reason
     if (obstacle != "profile is a folder")
-        QCOMPARE(fixture::ReadFile(ProfilePath()), old);
-    QCOMPARE(fixture::FolderEntries(dir_->path()), folderBefore);  // no temporary file left behind
+        QCOMPARE(ReadFile(ProfilePath()), old);
+    QCOMPARE(FolderEntries(dir_->path()), folderBefore);  // no temporary file left behind
     // A save that could not be kept changes nothing: the next start would not find it.
     QVERIFY(!status.applied);
     QCOMPARE(ToList(pub.ExtList()), tablesBefore);
@@ -503,16 +504,16 @@ void TestPubMod::permissionsDecideTheSave()
 
     // Both belong to the user who saves; only their modes differ.
     const QByteArray old("[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n; a comment\r\n");
-    QVERIFY(fixture::WriteFile(ProfilePath(), old));
-    QCOMPARE(::chown(Native(ProfilePath()).constData(), fixture::TestUser(), fixture::TestGroup()), 0);
-    QCOMPARE(::chown(Native(dir_->path()).constData(), fixture::TestUser(), fixture::TestGroup()), 0);
+    QVERIFY(WriteFile(ProfilePath(), old));
+    QCOMPARE(::chown(Native(ProfilePath()).constData(), unprivileged::TestUser(), unprivileged::TestGroup()), 0);
+    QCOMPARE(::chown(Native(dir_->path()).constData(), unprivileged::TestUser(), unprivileged::TestGroup()), 0);
     QCOMPARE(::chmod(Native(ProfilePath()).constData(), mode_t(fileMode)), 0);
     const struct stat before = LinkStatus(ProfilePath());
     QCOMPARE(::chmod(Native(dir_->path()).constData(), mode_t(folderMode)), 0);
 
     const QStringList texts{"htm", "txt", QString(300, u'x')};
     QByteArray sent;
-    const int wait = fixture::RunInChild(
+    const int wait = unprivileged::RunInChild(
         [&] {
             if (sizeLimit > 0) {
                 std::signal(SIGXFSZ, SIG_IGN);
@@ -534,15 +535,15 @@ void TestPubMod::permissionsDecideTheSave()
     QCOMPARE(after.st_ino, before.st_ino);  // kept, or rewritten in place
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_uid, before.st_uid);
-    QCOMPARE(fixture::FolderEntries(dir_->path()), QStringList{"sorvy.ini"});
+    QCOMPARE(FolderEntries(dir_->path()), QStringList{"sorvy.ini"});
     if (number != 0) {
         QVERIFY2(status.description.startsWith("ファイル " + ProfilePath() + " "), qPrintable(status.description));
         QVERIFY2(status.description.section(": ", 1).size() > 0, qPrintable(status.description));
-        QCOMPARE(fixture::ReadFile(ProfilePath()), old);
+        QCOMPARE(ReadFile(ProfilePath()), old);
         return;
     }
     QVERIFY(status.description.isEmpty());
-    QVERIFY(fixture::ReadFile(ProfilePath()).contains("; a comment\r\n"));
+    QVERIFY(ReadFile(ProfilePath()).contains("; a comment\r\n"));
     PubMod loading(dir_->path());
     QVERIFY(loading.LoadExtList());
     loading.LoadPlugInPaths();
@@ -564,9 +565,9 @@ void TestPubMod::replacedFileKeepsItsOwnerAndMode()
     QFETCH(bool, userOwnsIt);
     QFETCH(int, mode);
 
-    QVERIFY(fixture::WriteFile(ProfilePath(), "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
-    QCOMPARE(::chown(Native(ProfilePath()).constData(), userOwnsIt ? fixture::TestUser() : ::geteuid(),
-                     fixture::TestGroup()),
+    QVERIFY(WriteFile(ProfilePath(), "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
+    QCOMPARE(::chown(Native(ProfilePath()).constData(), userOwnsIt ? unprivileged::TestUser() : ::geteuid(),
+                     unprivileged::TestGroup()),
              0);
     QCOMPARE(::chmod(Native(ProfilePath()).constData(), mode_t(mode)), 0);
     QCOMPARE(::chmod(Native(dir_->path()).constData(), 0755), 0);  // the user may look in, not write
@@ -581,7 +582,7 @@ void TestPubMod::replacedFileKeepsItsOwnerAndMode()
     QCOMPARE(after.st_mode, before.st_mode);
 
     QByteArray loaded;
-    const int wait = fixture::RunInChild(
+    const int wait = unprivileged::RunInChild(
         [&] {
             PubMod user(dir_->path(), kNoHome);
             return user.LoadExtList() ? ToList(user.ExtList()).join(u'|').toUtf8() : QByteArray("load failed");
@@ -614,22 +615,22 @@ void TestPubMod::saveWritesThroughLinks()
     QVERIFY(QDir(dir_->path()).mkdir("real"));
     const QString file = QDir(dir_->path()).absoluteFilePath(links.last());
     if (fileExists)
-        QVERIFY(fixture::WriteFile(file, "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
+        QVERIFY(WriteFile(file, "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
     QVERIFY(QFile::link(links[0], ProfilePath()));
     if (links.size() > 1)
         QVERIFY(QFile::link(links[1], dir_->filePath("second.lnk")));
-    const QStringList folderBefore = fixture::FolderEntries(dir_->path());
+    const QStringList folderBefore = FolderEntries(dir_->path());
 
     PubMod pub(dir_->path());
     const SaveStatus status = pub.SaveSettings(Entries({"htm", "txt"}, {1, 0}), "/ed", "", {});
     QCOMPARE(status.number, number);
     QCOMPARE(LinkText(ProfilePath()), Native(links[0]));
-    QCOMPARE(fixture::FolderEntries(dir_->path()), folderBefore);
+    QCOMPARE(FolderEntries(dir_->path()), folderBefore);
     if (number != 0) {
         QVERIFY(!QFile::exists(file));
         return;
     }
-    QCOMPARE(fixture::FolderEntries(dir_->filePath("real")), QStringList{"profile.ini"});
+    QCOMPARE(FolderEntries(dir_->filePath("real")), QStringList{"profile.ini"});
     PubMod loading(dir_->path());
     QVERIFY(loading.LoadExtList());
     QCOMPARE(ToList(loading.ExtList()), (QStringList{"htm", "txt"}));
@@ -647,12 +648,12 @@ void TestPubMod::killedSaveLeavesNothing()
     QFETCH(bool, unnamed);
 
     const QByteArray old("[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n");
-    QVERIFY(fixture::WriteFile(ProfilePath(), old));
+    QVERIFY(WriteFile(ProfilePath(), old));
     const std::vector<SettingsEntry> entries = Entries(QStringList(1000, "html"), {});
     QByteArray unused;
     // Past its file size limit a process gets SIGXFSZ in the middle of a write; the child answers
     // it with SIGKILL, a death that no code of the save sees coming.
-    const int wait = fixture::RunInChild(
+    const int wait = unprivileged::RunInChild(
         [&] {
             std::signal(SIGXFSZ, [](int) { ::kill(::getpid(), SIGKILL); });
             rlimit limit{};
@@ -668,23 +669,23 @@ void TestPubMod::killedSaveLeavesNothing()
         },
         false, &unused);
     QVERIFY(WIFSIGNALED(wait) && WTERMSIG(wait) == SIGKILL);
-    QCOMPARE(fixture::ReadFile(ProfilePath()), old);
+    QCOMPARE(ReadFile(ProfilePath()), old);
     if (!unnamed) {
-        QCOMPARE(fixture::FolderEntries(dir_->path()).size(), 2);  // left behind under its name
+        QCOMPARE(FolderEntries(dir_->path()).size(), 2);  // left behind under its name
         PubMod pub(dir_->path());
         QVERIFY(pub.SaveSettings(Entries({"txt"}, {1}), "", "", {}).ok());
     }
-    QCOMPARE(fixture::FolderEntries(dir_->path()), QStringList{"sorvy.ini"});
+    QCOMPARE(FolderEntries(dir_->path()), QStringList{"sorvy.ini"});
 }
 
 void TestPubMod::staleTemporariesCleared()
 {
-    QVERIFY(fixture::WriteFile(ProfilePath(), "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
+    QVERIFY(WriteFile(ProfilePath(), "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
     // What saves that died before their rename left, and names that merely look alike.
     const QStringList stale{"sorvy.ini.1f2e3d4c.tmp", "sorvy.ini.0.tmp"};
     QStringList kept{"sorvy.ini.backup", "sorvy.ini.notes.tmp", "other.ini.1f2e3d4c.tmp", "sorvy.ini.5a5a.tmp"};
     for (const QString& name : stale + kept)
-        QVERIFY(fixture::WriteFile(dir_->filePath(name), QByteArray(100000, 'x')));
+        QVERIFY(WriteFile(dir_->filePath(name), QByteArray(100000, 'x')));
     // A save still at work holds its temporary file locked.
     const int busy = ::open(Native(dir_->filePath("sorvy.ini.5a5a.tmp")).constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(busy >= 0);
@@ -696,7 +697,7 @@ void TestPubMod::staleTemporariesCleared()
     QVERIFY(saved);
     kept << "sorvy.ini";
     kept.sort();
-    QCOMPARE(fixture::FolderEntries(dir_->path()), kept);
+    QCOMPARE(FolderEntries(dir_->path()), kept);
 }
 
 void TestPubMod::hugeProfileRefusedUnread_data()
@@ -711,7 +712,7 @@ void TestPubMod::hugeProfileRefusedUnread()
     QFETCH(qint64, size);
 
     // Sparse: the file has its size without taking the room.
-    QVERIFY(fixture::WriteFile(ProfilePath(), QByteArray()));
+    QVERIFY(WriteFile(ProfilePath(), QByteArray()));
     QCOMPARE(::truncate(Native(ProfilePath()).constData(), off_t(size)), 0);
 
     // A profile that is there but cannot be read is no missing one: the load fails, and start-up
@@ -727,14 +728,14 @@ void TestPubMod::hugeProfileRefusedUnread()
     const struct stat after = LinkStatus(ProfilePath());
     QCOMPARE(qint64(after.st_size), size);
     QCOMPARE(qint64(after.st_blocks), qint64(0));  // nothing written into it
-    QCOMPARE(fixture::FolderEntries(dir_->path()), QStringList{"sorvy.ini"});
+    QCOMPARE(FolderEntries(dir_->path()), QStringList{"sorvy.ini"});
 }
 
 // The desktop's service starts a section at "[" even without its "]": the keys below it are not
 // the section above's, and a save finds the section instead of adding a second one.
 void TestPubMod::headerWithoutClosingBracket()
 {
-    QVERIFY(fixture::WriteFile(ProfilePath(), "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n[Plug-In\r\n"
+    QVERIFY(WriteFile(ProfilePath(), "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n[Plug-In\r\n"
                                               "HTMLEditor=/ed\r\nFTP=/ftp\r\n"));
     PubMod pub(dir_->path());
     QVERIFY(pub.LoadExtList());
@@ -743,7 +744,7 @@ void TestPubMod::headerWithoutClosingBracket()
     QCOMPARE(pub.PlugInPath()[1], QString("/ftp"));
 
     QVERIFY(pub.SaveSettings(Entries({"htm", "txt"}, {1, 0}), "/ed2", pub.PlugInPath()[1], {}).ok());
-    QCOMPARE(fixture::ReadFile(ProfilePath()),
+    QCOMPARE(ReadFile(ProfilePath()),
              QByteArray("[Extension]\r\nNumExt=1\r\nExt0=1,htm\r\nExt1=0,txt\r\n[Plug-In\r\nHTMLEditor=/ed2\r\n"
                         "FTP=/ftp\r\n"));
 }
@@ -761,7 +762,7 @@ void TestPubMod::pathNotUtf8IsRefused()
 {
     QFETCH(bool, editor);
     const QByteArray before("[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n[Plug-In]\r\nHTMLEditor=/ed\r\nFTP=/ftp\r\n");
-    QVERIFY(fixture::WriteFile(ProfilePath(), before));
+    QVERIFY(WriteFile(ProfilePath(), before));
     PubMod pub(dir_->path());
     QVERIFY(pub.LoadExtList());
     pub.LoadPlugInPaths();
@@ -777,7 +778,7 @@ void TestPubMod::pathNotUtf8IsRefused()
     QVERIFY(!given);
     QCOMPARE(ToList(pub.ExtList()), QStringList{"htm"});
     QCOMPARE(pub.PlugInPath()[0], QString("/ed"));
-    QCOMPARE(fixture::ReadFile(ProfilePath()), before);
+    QCOMPARE(ReadFile(ProfilePath()), before);
 }
 
 void TestPubMod::programFolderNotUtf8()

@@ -1,6 +1,7 @@
 // The addresses the windows speak and the URLs handed to the browser engine, both ways.
 
 #include "legacy_names.h"
+#include "temporary_folder.h"
 #include "platform/browser/local_address.h"
 
 #include <QTemporaryDir>

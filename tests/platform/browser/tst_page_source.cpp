@@ -44,7 +44,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("page.htm"));
-        Write(path, bytes);
+        QVERIFY(WriteFile(path, bytes));
 
         const PageSource source = SourceOfFile(path, encoding);
         QCOMPARE(source.failure, QString());

@@ -1,9 +1,11 @@
 // The desktop services: file-system queries, programs, messages and the help viewer.
 
+#include "fixture_files.h"
 #include "answer_dialog.h"
 #include "legacy_names.h"
-#include "platform/desktop/general_date.h"
-#include "platform/desktop/japanese_texts.h"
+#include "temporary_folder.h"
+#include "platform/japanese/general_date.h"
+#include "program/japanese_texts.h"
 #include "platform/desktop/qt_desktop_services.h"
 
 #include <QApplication>
@@ -356,7 +358,7 @@ private slots:
         qputenv("PATH", oldPath);
         QVERIFY(found && started);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > 0, 10000);
-        QCOMPARE(fixtureContents(out), QByteArray("named"));
+        QCOMPARE(ReadFile(out), QByteArray("named"));
     }
 
     void programFolderNotUtf8()
@@ -720,7 +722,7 @@ private slots:
 
     void toolkitTextsInJapanese()
     {
-        QVERIFY(platform::LoadJapaneseTexts(*qApp));
+        QVERIFY(program::LoadJapaneseTexts(*qApp));
         QtDesktopServices desktop;
         QString cancel;
         AnswerDialog<QInputDialog> answer([&](QInputDialog* dialog) {
@@ -768,11 +770,6 @@ private slots:
     }
 
 private:
-    static QByteArray fixtureContents(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     static QList<QTextBrowser*> FindHelpTexts()
     {
         QList<QTextBrowser*> found;

@@ -1,7 +1,8 @@
 // The desktop's file dialog on Qt, driven as a user would: a real QFileDialog, typed into.
 
+#include "fixture_files.h"
 #include "answer_dialog.h"
-#include "platform/desktop/japanese_texts.h"
+#include "program/japanese_texts.h"
 #include "platform/desktop/qt_desktop_services.h"
 
 #include <QAbstractProxyModel>
@@ -65,12 +66,29 @@ OpenFileName Record(const QString& filter, qint32 size, const QString& initialDi
     return record;
 }
 
-void Touch(const QString& path, QFile::Permissions permissions)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.setPermissions(permissions));
-}
+
+// The folders that the listing of a file dialog has read, from the moment the dialog shows: its
+// model reads in another thread and tells it in the dialog's loop, which runs only once shown.
+class FolderLoaded : public QObject {
+public:
+    FolderLoaded() { qApp->installEventFilter(this); }
+    QStringList Folders() const { return folders_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(watched)) {
+                if (auto* files = dialog->findChild<QFileSystemModel*>())
+                    connect(files, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) { folders_ << path; });
+            }
+        }
+        return false;
+    }
+
+private:
+    QStringList folders_;
+};
 
 }  // namespace
 
@@ -81,8 +99,10 @@ private slots:
     void init()
     {
         QVERIFY(dir_.isValid());
-        Touch(dir_.filePath(QStringLiteral("エディタ")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        Touch(dir_.filePath(QStringLiteral("notes.txt")), QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(WriteFile(dir_.filePath(QStringLiteral("エディタ"))));
+        QVERIFY(QFile::setPermissions(dir_.filePath(QStringLiteral("エディタ")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(WriteFile(dir_.filePath(QStringLiteral("notes.txt"))));
+        QVERIFY(QFile::setPermissions(dir_.filePath(QStringLiteral("notes.txt")), QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("sub")));
     }
 
@@ -166,6 +186,7 @@ private slots:
         record.nFilterIndex = filterIndex;
         QStringList names;
         QString shown;
+        const FolderLoaded loaded;
         AnswerDialog<QFileDialog> answer([&](QFileDialog* dialog) {
             auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             if (userSwitches)
@@ -174,18 +195,25 @@ private slots:
             auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
             auto* proxy = static_cast<QAbstractProxyModel*>(view->model());
             auto* files = static_cast<QFileSystemModel*>(proxy->sourceModel());
-            // The listing fills in the background.
-            QTRY_VERIFY(proxy->rowCount(view->rootIndex()) > 0 &&
-                        view->rootIndex() == proxy->mapFromSource(files->index(dir_.path())));
-            QTest::qWait(200);
-            for (int row = 0; row < proxy->rowCount(view->rootIndex()); ++row)
-                names << proxy->index(row, 0, view->rootIndex()).data().toString();
+            // The listing fills in the background and says when it has read the folder; a switch
+            // of the pattern then applies at the next turn of the loop.
+            QTRY_VERIFY(loaded.Folders().contains(dir_.path()));
+            const auto shownNames = [&] {
+                QStringList shown;
+                if (view->rootIndex() == proxy->mapFromSource(files->index(dir_.path()))) {
+                    for (int row = 0; row < proxy->rowCount(view->rootIndex()); ++row)
+                        shown << proxy->index(row, 0, view->rootIndex()).data().toString();
+                }
+                shown.sort();
+                return shown;
+            };
+            QTRY_COMPARE(shownNames(), listed);
+            names = shownNames();
             dialog->reject();
         });
         QCOMPARE(desktop.GetOpenFileName(record), 0);
         QCOMPARE(answer.Answered(), 1);
         QCOMPARE(shown, shownFilter);
-        names.sort();
         QCOMPARE(names, listed);
     }
 
@@ -202,7 +230,7 @@ private slots:
     {
         // As the program starts: Japanese whatever the desktop's language, here the C locale.
         QLocale::setDefault(QLocale::c());
-        platform::LoadJapaneseTexts(*qApp);
+        program::LoadJapaneseTexts(*qApp);
         QtDesktopServices desktop;
         OpenFileName record = Record(QStringLiteral("実行形式ファイル (*.exe)") + NUL + QStringLiteral("*.exe") + NUL +
                                          QStringLiteral("テキスト") + NUL + QStringLiteral("*.txt") + NUL + NUL,

@@ -1,0 +1,92 @@
+#include "platform/web_engine/japanese_page.h"
+
+#include "platform/desktop/desktop_services.h"
+#include "platform/japanese/title_room.h"
+
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEngineHistory>
+#include <QWebEngineView>
+
+namespace {
+
+QWidget* OwnerOf(QWebEnginePage* page)
+{
+    QWidget* view = QWebEngineView::forPage(page);
+    return view ? view->window() : nullptr;
+}
+
+// A box with the page's words as they are written, never taken for markup.
+QMessageBox::StandardButton Ask(QWebEnginePage* page, const QString& text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(QMessageBox::NoIcon, DesktopServices::ApplicationTitle(), text, buttons, OwnerOf(page));
+    box.setTextFormat(Qt::PlainText);
+    platform::MakeRoomForTitle(box);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+}  // namespace
+
+JapanesePage::JapanesePage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+
+void JapanesePage::javaScriptAlert(const QUrl&, const QString& msg) { Ask(this, msg, QMessageBox::Ok); }
+
+bool JapanesePage::javaScriptConfirm(const QUrl&, const QString& msg)
+{
+    return Ask(this, msg, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+bool JapanesePage::javaScriptPrompt(const QUrl&, const QString& msg, const QString& defaultValue, QString* result)
+{
+    bool ok = false;
+    const QString typed = QInputDialog::getText(OwnerOf(this), DesktopServices::ApplicationTitle(), msg,
+                                                QLineEdit::Normal, defaultValue, &ok);
+    if (ok && result)
+        *result = typed;
+    return ok;
+}
+
+// The engine's own page for a load that failed speaks to the console too, of its own workings
+// ("non-JS module files deprecated"): nothing for the terminal. Pages' own words still go there.
+void JapanesePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                           int lineNumber, const QString& sourceID)
+{
+    if (sourceID.startsWith(QLatin1String("chrome-error:")))
+        return;
+    QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
+}
+
+void UseJapaneseMenu(QWebEngineView* view, const std::function<void(QMenu*)>& more)
+{
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(view, &QWidget::customContextMenuRequested, view, [view, more](const QPoint& at) {
+        QWebEnginePage* page = view->page();
+        const QWebEngineContextMenuRequest* request = view->lastContextMenuRequest();
+        auto* menu = new QMenu(view);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const auto add = [menu, page](const QString& text, QWebEnginePage::WebAction action, bool enabled) {
+            QAction* item = menu->addAction(text, page, [page, action] { page->triggerAction(action); });
+            item->setEnabled(enabled);
+        };
+        const bool onLink = request && request->linkUrl().isValid();
+        if (onLink) {
+            add(QStringLiteral("リンクを開く"), QWebEnginePage::OpenLinkInThisWindow, true);
+            add(QStringLiteral("リンクのアドレスをコピー"), QWebEnginePage::CopyLinkToClipboard, true);
+            menu->addSeparator();
+        }
+        add(QStringLiteral("戻る"), QWebEnginePage::Back, view->history()->canGoBack());
+        add(QStringLiteral("進む"), QWebEnginePage::Forward, view->history()->canGoForward());
+        add(QStringLiteral("再読み込み"), QWebEnginePage::Reload, !view->url().isEmpty());
+        menu->addSeparator();
+        // What was selected where the menu was asked for; the view's own idea of a selection
+        // lags behind the page's.
+        add(QStringLiteral("コピー"), QWebEnginePage::Copy, request && !request->selectedText().isEmpty());
+        add(QStringLiteral("すべて選択"), QWebEnginePage::SelectAll, true);
+        if (more)
+            more(menu);
+        menu->popup(view->mapToGlobal(at));
+    });
+}
