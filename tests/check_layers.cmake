@@ -4,7 +4,7 @@
 
 set(layers
   "platform/paths=0"
-  "folders=1" "settings=1"
+  "folders=1" "settings=1" "encodings=1"
   "platform/japanese=2"
   "platform/desktop=3"
   "platform/browser=4"
