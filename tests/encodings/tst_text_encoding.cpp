@@ -23,35 +23,37 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArray>("encoding");
         QTest::addColumn<int>("source");
-        QTest::newRow("UTF-8") << kSentence.toUtf8() << QByteArray(kUtf8) << int(Decoded::Detected);
+        QTest::addColumn<QString>("text");
+        QTest::newRow("UTF-8") << kSentence.toUtf8() << QByteArray(kUtf8) << int(Decoded::Detected) << kSentence;
         QTest::newRow("UTF-8 with its mark") << "\xEF\xBB\xBF" + kSentence.toUtf8() << QByteArray(kUtf8)
-                                             << int(Decoded::FromBom);
-        QTest::newRow("Shift_JIS") << Encoded("windows-31j", kSentence) << QByteArray(kShiftJis) << int(Decoded::Detected);
-        QTest::newRow("EUC-JP") << Encoded("EUC-JP", kSentence) << QByteArray(kEucJp) << int(Decoded::Detected);
+                                             << int(Decoded::FromBom) << kSentence;
+        QTest::newRow("Shift_JIS") << Encoded("windows-31j", kSentence) << QByteArray(kShiftJis) << int(Decoded::Detected) << kSentence;
+        QTest::newRow("EUC-JP") << Encoded("EUC-JP", kSentence) << QByteArray(kEucJp) << int(Decoded::Detected) << kSentence;
         QTest::newRow("ISO-2022-JP") << Encoded("ISO-2022-JP", kSentence) << QByteArray(kIso2022Jp)
-                                     << int(Decoded::Detected);
+                                     << int(Decoded::Detected) << kSentence;
         QTest::newRow("UTF-16LE with its mark") << "\xFF\xFE" + Encoded("UTF-16LE", kSentence)
-                                                << QByteArray(kUtf16Le) << int(Decoded::FromBom);
+                                                << QByteArray(kUtf16Le) << int(Decoded::FromBom) << kSentence;
         QTest::newRow("UTF-16BE without a mark") << Encoded("UTF-16BE", QStringLiteral("Notes: ") + kSentence)
-                                                 << QByteArray(kUtf16Be) << int(Decoded::Detected);
+                                                 << QByteArray(kUtf16Be) << int(Decoded::Detected) << kSentence;
         const QString shortWord = QString::fromUtf8("議事録");
         QTest::newRow("three kanji in Shift_JIS") << Encoded("windows-31j", shortWord) << QByteArray(kShiftJis)
-                                                  << int(Decoded::Detected);
+                                                  << int(Decoded::Detected) << shortWord;
         QTest::newRow("three kanji in EUC-JP") << Encoded("EUC-JP", shortWord) << QByteArray(kEucJp)
-                                               << int(Decoded::Detected);
+                                               << int(Decoded::Detected) << shortWord;
         // Cut in the middle of a character, as the guess reads only a file's start.
         QByteArray longUtf8 = QByteArray(64 * 1024 - 1, 'a') + kSentence.toUtf8();
-        QTest::newRow("UTF-8 cut by the guess") << longUtf8 << QByteArray(kUtf8) << int(Decoded::Detected);
+        QTest::newRow("UTF-8 cut by the guess") << longUtf8 << QByteArray(kUtf8) << int(Decoded::Detected) << kSentence;
     }
     void sentenceInEachEncoding()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QByteArray, encoding);
         QFETCH(int, source);
+        QFETCH(QString, text);
         const Decoded decoded = DecodeText(bytes);
         QCOMPARE(decoded.encoding, encoding);
         QCOMPARE(int(decoded.source), source);
-        QVERIFY2(decoded.text.endsWith(kSentence), qPrintable(decoded.text.right(60)));
+        QVERIFY2(decoded.text.endsWith(text), qPrintable(decoded.text.right(60)));
     }
 
     void declaredCharset_data()
