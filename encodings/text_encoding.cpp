@@ -265,9 +265,9 @@ std::optional<Bom> BomOf(QByteArrayView bytes)
     return std::nullopt;
 }
 
-std::optional<QByteArray> DeclaredCharset(QByteArrayView all)
+std::optional<QByteArray> DeclaredCharset(QByteArrayView all, qsizetype within)
 {
-    const QByteArrayView bytes = all.first(std::min<qsizetype>(all.size(), 1024));
+    const QByteArrayView bytes = all.first(std::min<qsizetype>(all.size(), within));
     qsizetype pos = 0;
     while (pos < bytes.size()) {
         if (bytes.sliced(pos).startsWith("<!--")) {

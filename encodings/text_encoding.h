@@ -27,10 +27,10 @@ struct Bom {
 };
 std::optional<Bom> BomOf(QByteArrayView bytes);
 
-// The charset a page declares where a browser looks for it, in its first 1024 bytes: a meta
-// element's charset, or the charset of its http-equiv Content-Type. As written, trimmed; nothing
-// when the page declares none.
-std::optional<QByteArray> DeclaredCharset(QByteArrayView bytes);
+// The charset a page declares where a browser looks for it, in its first 1024 bytes (or within
+// as many as given): a meta element's charset, or the charset of its http-equiv Content-Type. As
+// written, trimmed; nothing when the page declares none.
+std::optional<QByteArray> DeclaredCharset(QByteArrayView bytes, qsizetype within = 1024);
 
 // The name this library gives a charset label as pages write it, case and aliases aside
 // ("sjis", "x-sjis", "Windows-31J" are Shift_JIS, "x-euc-jp" EUC-JP, "utf8" UTF-8); another

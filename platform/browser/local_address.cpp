@@ -26,6 +26,11 @@ std::optional<QUrl> UrlOfAddress(const QString& address)
     // A relative path would resolve against whatever folder the process happens to be in.
     if (path.isEmpty() || QDir::isRelativePath(path) || !StatusOf(path))
         return std::nullopt;
+    return FileUrlOfPath(path);
+}
+
+QUrl FileUrlOfPath(const QString& path)
+{
 #ifdef Q_OS_UNIX
     // The URL carries the path's own bytes, also those of a name that is not UTF-8.
     const QByteArray native = NativeOfText(path).value_or(QByteArray());
@@ -37,6 +42,8 @@ std::optional<QUrl> UrlOfAddress(const QString& address)
 
 bool OnThisMachine(const QUrl& url)
 {
+    if (url.scheme() == kPageScheme)
+        return true;
     return url.isLocalFile() &&
            (url.host().isEmpty() || url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0);
 }
@@ -44,8 +51,12 @@ bool OnThisMachine(const QUrl& url)
 QString LocalPathOf(const QUrl& url)
 {
     QUrl file = url;
-    if (OnThisMachine(url))
+    if (url.scheme() == kPageScheme) {
+        file.setScheme(QStringLiteral("file"));
         file.setHost(QString());
+    } else if (OnThisMachine(url)) {
+        file.setHost(QString());
+    }
 #ifdef Q_OS_UNIX
     if (file.host().isEmpty())
         return TextOfNative(QByteArray::fromPercentEncoding(file.path(QUrl::FullyEncoded).toLatin1()));
@@ -70,5 +81,5 @@ QString LocationOf(const QUrl& url)
 
 QString ShownAddress(const QUrl& url)
 {
-    return LegibleText(url.isLocalFile() ? LocalPathOf(url) : LocationOf(url));
+    return LegibleText(url.isLocalFile() || url.scheme() == kPageScheme ? LocalPathOf(url) : LocationOf(url));
 }

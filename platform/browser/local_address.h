@@ -8,6 +8,11 @@
 
 inline constexpr QLatin1String kFileScheme("file:///");
 
+// The engine's own address for a local page: the program's scheme, a host that names the page's
+// site folder (so that each folder is an origin of its own), and the absolute path, encoded as a
+// file URL encodes it. The windows never see it: the view speaks of "file:///" addresses.
+inline constexpr QLatin1String kPageScheme("sorvane");
+
 // The address the windows hand the view for the local file at path: "file:///" and the path as
 // it stands, unencoded.
 QString AddressOfPath(const QString& path);
@@ -19,17 +24,21 @@ bool IsLocalAddress(const QString& location);
 // platform's separator and nothing decoded; the whole location when it is shorter than that.
 QString PagePathOf(const QString& location);
 
-// Whether url names a file of this machine: a file URL with no host, or localhost. Any other host
-// is a server, whose files the file system here does not reach by path.
+// Whether url names a file of this machine: a file URL with no host, or localhost, or a page's
+// address of the program's scheme. Any other host is a server, whose files the file system here
+// does not reach by path.
 bool OnThisMachine(const QUrl& url);
 
 // The URL that loads exactly the file an address names; nothing when the address is not
 // "file:///" and an existing local file or folder.
 std::optional<QUrl> UrlOfAddress(const QString& address);
 
-// The local path of a file URL, as text that gives back the bytes the URL carries; a file on a
-// server in the form "//server/path".
+// The local path of a file URL or a page's address, as text that gives back the bytes the URL
+// carries; a file on a server in the form "//server/path".
 QString LocalPathOf(const QUrl& url);
+
+// The file URL of the local file at path, carrying its bytes as they are.
+QUrl FileUrlOfPath(const QString& path);
 
 // The local path of a file URL as the lists name it: in the platform's separators, a folder
 // without the URL's closing "/" (the root stays the root).

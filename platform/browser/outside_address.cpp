@@ -15,9 +15,18 @@ QString OfferToDesktop(DesktopServices& desktop, const QUrl& url)
 {
     // The address exactly as the desktop gets it: encoded, it can hide nothing from the reader.
     const QString address = url.toString(QUrl::FullyEncoded);
-    if (!desktop.AskYesNo(QStringLiteral("次のアドレスを、デスクトップのプログラム（ブラウザーやメールソフトなど）で"
-                                         "開きますか？\r\n\r\n%1")
-                              .arg(address)))
+    // Longer than any address a person follows: what it carries is no place but data.
+    if (address.size() > kLongestOfferedAddress)
+        return QStringLiteral("アドレスが長すぎるため（%1 文字）、開きませんでした").arg(address.size());
+    // Where it leads, set apart: the host, or for mail the one it goes to.
+    const QString host = url.host(QUrl::FullyEncoded);
+    const QString leadsTo = !host.isEmpty() ? QStringLiteral("接続先：%1").arg(host)
+                            : url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0
+                                ? QStringLiteral("宛先：%1").arg(url.path(QUrl::FullyEncoded))
+                                : QStringLiteral("種類：%1").arg(url.scheme());
+    if (!desktop.AskToOpenAddress(
+            QStringLiteral("次のアドレスを、デスクトップのプログラム（ブラウザーやメールソフトなど）で開きますか？"),
+            leadsTo, address))
         return QStringLiteral("%1 は開きませんでした").arg(address);
     return desktop.OpenAddress(address) ? QStringLiteral("%1 をデスクトップのプログラムに渡しました").arg(address)
                                         : QStringLiteral("%1 をデスクトップのプログラムに渡せませんでした").arg(address);

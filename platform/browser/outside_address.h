@@ -11,6 +11,10 @@ class DesktopServices;
 // An address the engine makes for itself (about:, data:, javascript:, view-source: and the like).
 bool IsEngineOwn(const QUrl& url);
 
-// Asks whether to open url with the desktop's program for its scheme, and does so on yes; gives
-// what became of it, for the status line.
+// Addresses longer than this are not offered: 2,048 characters, about what browsers and mail
+// programs take in an address bar.
+inline constexpr int kLongestOfferedAddress = 2048;
+
+// Asks whether to open url with the desktop's program for its scheme, showing the whole address
+// and where it leads, and does so on yes; gives what became of it, for the status line.
 QString OfferToDesktop(DesktopServices& desktop, const QUrl& url);

@@ -12,6 +12,12 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QDialog>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QPlainTextEdit>
+#include <QDialogButtonBox>
 #include <QProcess>
 #include <QSet>
 #include <QStorageInfo>
@@ -52,6 +58,42 @@ bool QtDesktopServices::AskYesNo(const QString& prompt, const QString& title)
     box.setDefaultButton(QMessageBox::No);
     platform::MakeRoomForTitle(box);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool QtDesktopServices::AskToOpenAddress(const QString& prompt, const QString& host, const QString& address)
+{
+    QDialog box(QApplication::activeWindow());
+    box.setWindowTitle(ApplicationTitle());
+    auto* layout = new QVBoxLayout(&box);
+    auto* question = new QLabel(prompt, &box);
+    question->setTextFormat(Qt::PlainText);
+    question->setWordWrap(true);
+    layout->addWidget(question);
+    auto* where = new QLabel(host, &box);
+    where->setTextFormat(Qt::PlainText);
+    where->setWordWrap(true);
+    QFont bold = where->font();
+    bold.setBold(true);
+    where->setFont(bold);
+    layout->addWidget(where);
+    // Every character the desktop would get, however long: wrapped anywhere, and scrolled.
+    auto* whole = new QPlainTextEdit(address, &box);
+    whole->setReadOnly(true);
+    whole->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    whole->setWordWrapMode(QTextOption::WrapAnywhere);
+    whole->setAccessibleName(QStringLiteral("アドレス"));
+    whole->setMinimumWidth(480);
+    whole->setFixedHeight(whole->fontMetrics().lineSpacing() * 6 + 2 * whole->frameWidth() + 8);
+    layout->addWidget(whole);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    layout->addWidget(buttons);
+    // Enter on a box that came up unasked opens nothing.
+    QPushButton* no = buttons->button(QDialogButtonBox::No);
+    no->setDefault(true);
+    no->setFocus();
+    return box.exec() == QDialog::Accepted;
 }
 
 QString QtDesktopServices::AskText(const QString& prompt, const QString& title)

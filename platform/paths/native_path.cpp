@@ -201,6 +201,8 @@ std::optional<NativeStatus> StatusOf(const QString& path)
     status.size = qint64(entry.st_size);
     status.modified = QDateTime::fromMSecsSinceEpoch(qint64(entry.st_mtim.tv_sec) * 1000 +
                                                      entry.st_mtim.tv_nsec / 1000000);
+    status.device = quint64(entry.st_dev);
+    status.inode = quint64(entry.st_ino);
     return status;
 #else
     const QFileInfo info(path);

@@ -39,6 +39,10 @@ struct NativeStatus {
     bool ownerMayWrite = false;
     qint64 size = 0;
     QDateTime modified;
+    // Which file it is, whatever its name: two names of one file (a hard link, a symbolic one) give
+    // the same pair.
+    quint64 device = 0;
+    quint64 inode = 0;
 };
 std::optional<NativeStatus> StatusOf(const QString& path);
 

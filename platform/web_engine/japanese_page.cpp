@@ -1,8 +1,11 @@
 #include "platform/web_engine/japanese_page.h"
 
+#include "platform/browser/local_address.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/japanese/title_room.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -54,7 +57,7 @@ bool JapanesePage::javaScriptPrompt(const QUrl&, const QString& msg, const QStri
 void JapanesePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                            int lineNumber, const QString& sourceID)
 {
-    if (sourceID.startsWith(QLatin1String("chrome-error:")))
+    if (sourceID.startsWith(QLatin1String("chrome-error:")) || (tap_ && tap_(message, sourceID)))
         return;
     QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
 }
@@ -74,7 +77,16 @@ void UseJapaneseMenu(QWebEngineView* view, const std::function<void(QMenu*)>& mo
         const bool onLink = request && request->linkUrl().isValid();
         if (onLink) {
             add(QStringLiteral("リンクを開く"), QWebEnginePage::OpenLinkInThisWindow, true);
-            add(QStringLiteral("リンクのアドレスをコピー"), QWebEnginePage::CopyLinkToClipboard, true);
+            // A local page's link as the file it names, not as the view's own address for it.
+            QUrl link = request->linkUrl();
+            if (OnThisMachine(link)) {
+                QUrl file = FileUrlOfPath(LocalPathOf(link));
+                if (link.hasFragment())
+                    file.setFragment(link.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
+                link = file;
+            }
+            menu->addAction(QStringLiteral("リンクのアドレスをコピー"), menu,
+                            [text = link.toString()] { QGuiApplication::clipboard()->setText(text); });
             menu->addSeparator();
         }
         add(QStringLiteral("戻る"), QWebEnginePage::Back, view->history()->canGoBack());

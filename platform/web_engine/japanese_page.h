@@ -14,6 +14,10 @@ class JapanesePage : public QWebEnginePage {
 public:
     JapanesePage(QWebEngineProfile* profile, QObject* parent);
 
+    // Messages of the page's console that the program takes for itself (message, source); those
+    // it takes go nowhere else.
+    void setConsoleTap(std::function<bool(const QString&, const QString&)> tap) { tap_ = std::move(tap); }
+
 protected:
     void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
@@ -21,6 +25,9 @@ protected:
                           QString* result) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,
                                   const QString& sourceID) override;
+
+private:
+    std::function<bool(const QString&, const QString&)> tap_;
 };
 
 // Gives view the program's context menu in place of the engine's English one; more adds the

@@ -2,12 +2,12 @@
 
 #include "platform/browser/local_address.h"
 #include "platform/paths/native_path.h"
+#include "platform/web_engine/page_scripts.h"
 
 #include <QPointer>
 #include <QTime>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <algorithm>
@@ -93,13 +93,8 @@ LiveReload::LiveReload(QWebEngineView* view) : QObject(view), view_(view)
     QWebEnginePage* page = view->page();
     // The page owns the hook, which goes with it.
     page->setUrlRequestInterceptor(new Requests(this, page));
-    QWebEngineScript noteInput;
-    noteInput.setName(QStringLiteral("sorvane-note-input"));
-    noteInput.setWorldId(QWebEngineScript::ApplicationWorld);
-    noteInput.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    noteInput.setRunsOnSubFrames(false);
-    noteInput.setSourceCode(QString::fromUtf8(kNoteInput));
-    page->scripts().insert(noteInput);
+    AddPageScript(page, QStringLiteral("sorvane-note-input"), QWebEngineScript::ApplicationWorld, false,
+                  QString::fromUtf8(kNoteInput));
 
     connect(page, &QWebEnginePage::loadingChanged, this, &LiveReload::Loading);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &LiveReload::FileChanged);
@@ -283,7 +278,9 @@ void LiveReload::Due()
                                      }
                                      lastReload_.start();
                                      reloading_ = page;
-                                     view_->reload();
+                                     // The engine keeps a page's files in memory: a file that
+                                     // changed is read anew only past that memory.
+                                     view_->triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
                                  });
 }
 

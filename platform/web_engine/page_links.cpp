@@ -2,13 +2,14 @@
 
 #include "platform/browser/local_address.h"
 #include "platform/browser/outside_address.h"
+#include "platform/desktop/desktop_documents.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/paths/native_path.h"
 #include "platform/paths/separator.h"
+#include "platform/web_engine/page_origins.h"
+#include "platform/web_engine/user_acts.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QKeyEvent>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNavigationRequest>
@@ -17,35 +18,9 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#else
-#include <QFileInfo>
-#endif
-
 namespace {
 
 using Request = QWebEngineNavigationRequest;
-
-// How long after a click or a key in the page a navigation still counts as its doing. A link
-// followed takes the engine a few milliseconds, a busy machine's some hundred; a page's timer
-// that happens to fire within this time after an unrelated click gets no more than the question
-// the click would have brought.
-constexpr qint64 kUserMoment = 2000;
-
-// A program, or a launcher that starts one: handed to the desktop, the file would run rather
-// than be shown.
-bool Runs(const QString& path)
-{
-    if (path.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
-        return true;
-#ifdef Q_OS_UNIX
-    const std::optional<QByteArray> native = NativeOfText(path);
-    return !native || ::access(native->constData(), X_OK) == 0;
-#else
-    return QFileInfo(path).isExecutable();
-#endif
-}
 
 QString Refused(const QUrl& url)
 {
@@ -54,9 +29,32 @@ QString Refused(const QUrl& url)
 
 QString Missing(const QString& path) { return QStringLiteral("ファイル %1 は存在しません").arg(LegibleText(path)); }
 
+QString CannotOpen(const QUrl& url) { return QStringLiteral("%1 は開けません").arg(ShownAddress(url)); }
+
+// Whether the local file at path lies in the folder of the page at page, or below it, links
+// followed.
+bool InFolderOfPage(const QUrl& page, const QString& path)
+{
+    if (!OnThisMachine(page))
+        return false;
+    QString folder = CanonicalPath(platform::FolderOf(QDir::toNativeSeparators(LocalPathOf(page))));
+    const QString target = CanonicalPath(path);
+    if (folder.isEmpty() || target.isEmpty())
+        return false;
+    if (!folder.endsWith(platform::kSeparator))
+        folder += platform::kSeparator;
+    return target.startsWith(folder);
+}
+
+bool SameFile(const QUrl& a, const QUrl& b)
+{
+    return OnThisMachine(a) && OnThisMachine(b) ? LocalPathOf(a) == LocalPathOf(b) : a == b;
+}
+
 }  // namespace
 
-PageLinks::PageLinks(QWebEngineView* view, DesktopServices& desktop) : QObject(view), view_(view), desktop_(desktop)
+PageLinks::PageLinks(QWebEngineView* view, DesktopServices& desktop, UserActs& acts)
+    : QObject(view), view_(view), desktop_(desktop), acts_(acts)
 {
     QWebEnginePage* page = view->page();
     // Every scheme comes to Navigation, which lets the engine open none of them itself.
@@ -64,27 +62,15 @@ PageLinks::PageLinks(QWebEngineView* view, DesktopServices& desktop) : QObject(v
     connect(page, &QWebEnginePage::navigationRequested, this, &PageLinks::Navigation);
     connect(page, &QWebEnginePage::newWindowRequested, this, &PageLinks::NewWindow);
     connect(page->profile(), &QWebEngineProfile::downloadRequested, this, &PageLinks::Download);
-    qApp->installEventFilter(this);
 }
-
-bool PageLinks::eventFilter(QObject* watched, QEvent* event)
-{
-    // A click follows a link on the button's release; Enter follows a focused link or sends a
-    // form, Space presses a button.
-    const QEvent::Type type = event->type();
-    bool input = type == QEvent::MouseButtonRelease;
-    if (type == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        input = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-    }
-    if (input && watched->isWidgetType() && view_->isAncestorOf(static_cast<QWidget*>(watched)))
-        lastInput_.start();
-    return false;
-}
-
-bool PageLinks::UserJustActed() const { return lastInput_.isValid() && lastInput_.elapsed() < kUserMoment; }
 
 void PageLinks::Later(std::function<void()> work) { QTimer::singleShot(0, this, std::move(work)); }
+
+void PageLinks::Load(const QUrl& url, bool user)
+{
+    unasked_ = user ? QUrl() : url;
+    view_->load(url);
+}
 
 void PageLinks::Navigation(QWebEngineNavigationRequest& request)
 {
@@ -94,52 +80,80 @@ void PageLinks::Navigation(QWebEngineNavigationRequest& request)
         return;
     const QUrl url = request.url();
     const bool mainFrame = request.isMainFrame();
-    // The program's own loads are typed: a file chosen in the lists, the menu's "open link". A
-    // script's navigation calls itself a clicked link too, so only the user's input tells them
-    // apart.
-    const bool user = type == Request::TypedNavigation ||
-                      ((type == Request::LinkClickedNavigation || type == Request::FormSubmittedNavigation) &&
-                       UserJustActed());
+    // The empty page a frame gets in place of what it may not show.
+    if (url == page_origins::BlankUrl())
+        return;
+    // The program's own loads are typed: a file chosen in the lists, the menu's "open link", a
+    // link the user opened in a new window. Any other is a link's or a script's, told apart by
+    // the user's acts.
+    const bool unasked = type == Request::TypedNavigation && !unasked_.isEmpty() && SameFile(url, unasked_);
+    if (unasked)
+        unasked_.clear();
+    const bool program = type == Request::TypedNavigation && !unasked;
 
-    if (url.isLocalFile()) {
+    if (OnThisMachine(url)) {
         const QString path = LocalPathOf(url);
         const std::optional<NativeStatus> status = StatusOf(path);
+        // A page the view shows, whoever asked: it stays in the view, under its own reach. What
+        // turns out to be no page becomes a download, which is the user's only when asked.
         if (status && status->file) {
             if (mainFrame)
-                asked_ = user ? url : QUrl();
+                asked_ = program ? url : QUrl();
             return;
         }
-        // A frame's own source that is no file: what a frame may show decides, as before.
-        if (!mainFrame && !user)
+        // A frame shows what its page may reach (and nothing where it names no file); a link
+        // the user clicked in it to a folder opens the folder in the lists as well.
+        if (!mainFrame && !program) {
+            if (status && status->folder)
+                acts_.WhenKnown(url, [this, url](bool user, bool) {
+                    if (user)
+                        emit FolderClicked(ListedPathOf(url));
+                });
             return;
+        }
         request.reject();
         emit Rejected(url);
         if (!status) {
             Later([this, path] { emit Done(Missing(path)); });
-        } else if (!status->folder) {
-            Later([this, url] { emit Done(QStringLiteral("%1 は開けません").arg(ShownAddress(url))); });
-        } else if (user) {
-            Later([this, folder = ListedPathOf(url)] { emit FolderClicked(folder); });
-        } else {
-            Later([this, url] { emit Done(Refused(url)); });
+            return;
         }
+        if (!status->folder) {
+            Later([this, url] { emit Done(CannotOpen(url)); });
+            return;
+        }
+        const auto folder = [this, url](bool user, bool) {
+            if (user)
+                emit FolderClicked(ListedPathOf(url));
+            else
+                emit Done(Refused(url));
+        };
+        if (program)
+            Later([folder] { folder(true, false); });
+        else
+            acts_.WhenKnown(url, folder);
         return;
     }
 
     // Frames the page makes of its own text (srcdoc, data) hold nothing from elsewhere.
-    if (!mainFrame && !user && IsEngineOwn(url))
+    if (!mainFrame && !program && IsEngineOwn(url))
         return;
     // Nothing beyond the local files loads in the view; a frame that asks for more stays empty.
     request.reject();
     emit Rejected(url);
-    if (!mainFrame && !user)
-        return;
-    if (!user)
-        Later([this, url] { emit Done(Refused(url)); });
-    else if (IsEngineOwn(url))
-        Later([this, url] { emit Done(QStringLiteral("%1 は開けません").arg(ShownAddress(url))); });
+    const auto outside = [this, url, mainFrame](bool user, bool) {
+        if (!user) {
+            if (mainFrame)
+                emit Done(Refused(url));
+        } else if (IsEngineOwn(url)) {
+            emit Done(CannotOpen(url));
+        } else {
+            emit Done(OfferToDesktop(desktop_, url));
+        }
+    };
+    if (program)
+        Later([outside] { outside(true, false); });
     else
-        Later([this, url] { emit Done(OfferToDesktop(desktop_, url)); });
+        acts_.WhenKnown(url, outside);
 }
 
 void PageLinks::NewWindow(QWebEngineNewWindowRequest& request)
@@ -148,13 +162,19 @@ void PageLinks::NewWindow(QWebEngineNewWindowRequest& request)
     const QUrl url = request.requestedUrl();
     if (url.isEmpty())
         return;
-    if (!request.isUserInitiated() || !UserJustActed()) {
+    if (!request.isUserInitiated()) {
         Later([this, url] { emit Done(Refused(url)); });
         return;
     }
-    // This viewer has one window: what a click would open in a new one comes into the view, as
-    // the program's own load, and back returns to the page.
-    Later([this, url] { view_->load(url); });
+    // This viewer has one window: what a click would open in a new one comes into the view, and
+    // back returns to the page. A window the page's script opened on the user's click shows a
+    // local page as a link of the page's would, and nothing more.
+    acts_.WhenKnown(url, [this, url](bool user, bool) {
+        if (user || OnThisMachine(url))
+            Load(url, user);
+        else
+            emit Done(Refused(url));
+    });
 }
 
 void PageLinks::Download(QWebEngineDownloadRequest* download)
@@ -162,26 +182,44 @@ void PageLinks::Download(QWebEngineDownloadRequest* download)
     // The view saves nothing a page names: a download left unaccepted writes nothing.
     download->cancel();
     const QUrl url = download->url();
-    const bool user = (!asked_.isEmpty() && url == asked_) || UserJustActed();
+    const bool program = !asked_.isEmpty() && SameFile(url, asked_);
     asked_.clear();
-    Later([this, url, user] {
-        if (!user) {
+    const auto decide = [this, url](bool user, bool downloadLink) {
+        if (!user)
             emit Done(Refused(url));
-        } else if (url.isLocalFile()) {
-            const QString path = QDir::toNativeSeparators(LocalPathOf(url));
-            const QString shown = LegibleText(path);
-            if (!StatusOf(path))
-                emit Done(Missing(path));
-            else if (Runs(path))
-                emit Done(QStringLiteral("ファイル %1 はプログラムとして実行されるため、開きませんでした").arg(shown));
-            else if (desktop_.ShellExecute(view_->window(), path, platform::FolderOf(path)))
-                emit Done(QStringLiteral("ファイル %1 を関連づけられたプログラムに渡しました").arg(shown));
-            else
-                emit Done(QStringLiteral("ファイル %1 を関連づけられたプログラムに渡せませんでした").arg(shown));
-        } else if (IsEngineOwn(url)) {
-            emit Done(QStringLiteral("%1 は開けません").arg(ShownAddress(url)));
-        } else {
+        else if (OnThisMachine(url))
+            HandOff(url, downloadLink);
+        else if (IsEngineOwn(url))
+            emit Done(CannotOpen(url));
+        else
             emit Done(OfferToDesktop(desktop_, url));
-        }
-    });
+    };
+    if (program)
+        Later([decide] { decide(true, false); });
+    else
+        acts_.WhenKnown(url, decide);
+}
+
+void PageLinks::HandOff(const QUrl& url, bool downloadLink)
+{
+    const QString path = QDir::toNativeSeparators(LocalPathOf(url));
+    const QString shown = LegibleText(path);
+    if (!StatusOf(path)) {
+        emit Done(Missing(path));
+        return;
+    }
+    // A page's download link hands on only what the page itself holds.
+    if (downloadLink && !InFolderOfPage(view_->url(), path)) {
+        emit Done(QStringLiteral("ファイル %1 はページのフォルダの外にあるため、開きませんでした").arg(shown));
+        return;
+    }
+    const DocumentVerdict verdict = JudgeDocument(path);
+    if (verdict.runs)
+        emit Done(QStringLiteral("ファイル %1 はプログラムとして実行されるため、開きませんでした").arg(shown));
+    else if (!verdict.document)
+        emit Done(QStringLiteral("ファイル %1 は文書として開ける種類（%2）ではないため、開きませんでした").arg(shown, verdict.type));
+    else if (desktop_.ShellExecute(view_->window(), verdict.target, platform::FolderOf(verdict.target)))
+        emit Done(QStringLiteral("ファイル %1 を関連づけられたプログラムに渡しました").arg(shown));
+    else
+        emit Done(QStringLiteral("ファイル %1 を関連づけられたプログラムに渡せませんでした").arg(shown));
 }

@@ -2,10 +2,10 @@
 // Where a link in a page may lead. The view shows local pages; an address on the network, a
 // mail address, a local folder or a file the view cannot show goes to where the user would
 // look for it (the desktop's browser or mail program on the user's say, the file lists, the
-// program the desktop associates with the file), but only when the user clicked: what a page's
-// script does by itself stays in the view, and whatever was refused never enters the history.
+// program the desktop associates with the file), but only for the user's own act: the very link
+// or form the user's click or key activated. What a page's script starts stays in the view, the
+// desktop gets documents and never programs, and whatever was refused never enters the history.
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QUrl>
 #include <functional>
@@ -15,11 +15,12 @@ class QWebEngineDownloadRequest;
 class QWebEngineNavigationRequest;
 class QWebEngineNewWindowRequest;
 class QWebEngineView;
+class UserActs;
 
 class PageLinks : public QObject {
     Q_OBJECT
 public:
-    PageLinks(QWebEngineView* view, DesktopServices& desktop);
+    PageLinks(QWebEngineView* view, DesktopServices& desktop, UserActs& acts);
 
 signals:
     // The engine was told not to load url; it may still report the load as begun and stopped.
@@ -29,23 +30,24 @@ signals:
     // The user clicked a link to a local folder.
     void FolderClicked(const QString& path);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void Navigation(QWebEngineNavigationRequest& request);
     void NewWindow(QWebEngineNewWindowRequest& request);
     void Download(QWebEngineDownloadRequest* download);
-    // Whether the user clicked in the page, or pressed a key there that follows a link or sends
-    // a form, a moment ago.
-    bool UserJustActed() const;
+    // A local file that is no page, asked for by the user: to the desktop when it is a document.
+    void HandOff(const QUrl& url, bool downloadLink);
+    // Loads url in the view as the program's own load; one that no act of the user's asked for
+    // gets no more than a page's script would.
+    void Load(const QUrl& url, bool user);
     // Runs work once the engine's call that asked for it has returned.
     void Later(std::function<void()> work);
 
     QWebEngineView* const view_;
     DesktopServices& desktop_;
-    QElapsedTimer lastInput_;
+    UserActs& acts_;
     // The local file the user or the program last had the view load: when the engine finds it is
     // no page and downloads it instead, the download is the user's.
     QUrl asked_;
+    // A load of the program's own that a page asked for without the user.
+    QUrl unasked_;
 };

@@ -2,7 +2,10 @@
 
 #include "platform/browser/local_address.h"
 #include "platform/paths/native_path.h"
+#include "platform/web_engine/page_origins.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QUrl>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -12,39 +15,45 @@ namespace {
 
 using Request = QWebEngineUrlRequestInfo;
 
-// Whether target lies in the folder of page or below it, and is a file: where the frames of a
-// page's own come from. A folder would show its listing, the names of the user's files. Paths are
-// compared canonical, so that neither a link nor ".." leads out of the folder.
-bool InFolderOfPage(const QUrl& page, const QUrl& target)
+QString WithSlash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
+
+bool Within(const QString& path, const QString& folder) { return path.startsWith(WithSlash(folder)); }
+
+// Whether a name on the way from folder down to path starts with a dot: what the user keeps out
+// of sight (keys, a version history, settings) is no page's.
+bool HiddenBelow(const QString& path, const QString& folder)
 {
-    if (!page.isLocalFile())
-        return false;
-    const std::optional<NativeStatus> status = StatusOf(LocalPathOf(target));
-    if (!status || !status->file)
-        return false;
-    QString folder = CanonicalPath(LocalPathOf(page).section(u'/', 0, -2));
-    if (folder.isEmpty())
-        return false;
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return CanonicalPath(LocalPathOf(target)).startsWith(folder);
+    const QStringList names = path.mid(WithSlash(folder).size()).split(u'/', Qt::SkipEmptyParts);
+    return std::any_of(names.begin(), names.end(), [](const QString& name) { return name.startsWith(u'.'); });
 }
 
-// The program's settings are the user's, never a page's, wherever they lie: a page in the
-// program's folder, or in a folder that holds the user's configuration folder, has them in its
-// folder too. Known by the file's name, also behind a link.
-bool IsProgramSettings(const QUrl& target)
+// The folder both lie in.
+QString CommonFolder(const QString& a, const QString& b)
 {
-    const auto named = [](const QString& path) {
-        return path.section(u'/', -1).compare(QLatin1String("sorvy.ini"), Qt::CaseInsensitive) == 0;
-    };
-    const QString path = LocalPathOf(target);
-    return named(path) || named(CanonicalPath(path));
+    const QStringList left = a.split(u'/', Qt::SkipEmptyParts);
+    const QStringList right = b.split(u'/', Qt::SkipEmptyParts);
+    QString common = QStringLiteral("/");
+    for (qsizetype i = 0; i < left.size() && i < right.size() && left[i] == right[i]; ++i)
+        common = WithSlash(common) + left[i];
+    return common;
+}
+
+// The path with its links resolved; for a file that is not there, its folder's.
+QString CanonicalOf(const QString& path)
+{
+    const QString canonical = CanonicalPath(path);
+    if (!canonical.isEmpty())
+        return canonical;
+    const QString folder = CanonicalPath(path.section(u'/', 0, -2));
+    return folder.isEmpty() ? QDir::cleanPath(path) : WithSlash(folder) + path.section(u'/', -1);
 }
 
 class PageReach : public QWebEngineUrlRequestInterceptor {
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    PageReach(std::function<QStringList()> settings, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent), findSettings_(std::move(settings))
+    {
+    }
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
@@ -52,19 +61,99 @@ public:
         const Request::ResourceType type = info.resourceType();
         // A viewer of local files has nothing to fetch from anywhere else: no address on the
         // network, no WebSocket.
-        if (!url.isLocalFile())
+        if (!OnThisMachine(url)) {
             info.block(true);
-        // Shown in the view only when the user opens it.
-        else if (type != Request::ResourceTypeMainFrame && IsProgramSettings(url))
+            return;
+        }
+        if (url == page_origins::BlankUrl())
+            return;
+        const QString path = LocalPathOf(url);
+        // The page itself, wherever the user or a link opened it, under its folder's origin.
+        if (type == Request::ResourceTypeMainFrame) {
+            QUrl own = page_origins::PageUrl(path);
+            if (url.hasQuery())
+                own.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
+            if (own != url)
+                info.redirect(own);
+            return;
+        }
+        const bool frame = type == Request::ResourceTypeSubFrame || type == Request::ResourceTypeObject;
+        // A frame that may not show its file shows nothing, the same for a file that is there and
+        // one that is not.
+        const auto refuse = [&] {
+            if (frame)
+                info.redirect(page_origins::BlankUrl());
+            else
+                info.block(true);
+        };
+        const std::optional<NativeStatus> status = StatusOf(path);
+        if (IsSettings(path) || (frame && !(status && status->file))) {
+            refuse();
+            return;
+        }
+        const QString canonical = CanonicalOf(path);
+        const std::optional<page_origins::Site> asker = page_origins::SiteOf(info.initiator());
+        const QString near = asker ? asker->folder : canonical.section(u'/', 0, -2);
+        const bool inSite = asker && Within(canonical, asker->folder);
+        if (inSite ? HiddenBelow(canonical, asker->folder) : HiddenBelow(canonical, CommonFolder(canonical, near))) {
+            refuse();
+            return;
+        }
+        // Its own file, of its own origin: read as the web reads a site's.
+        if (inSite && asker->readable && url.scheme() == kPageScheme && url.host() == info.initiator().host())
+            return;
+        if (frame) {
+            // A frame of the page's own folder, where the page may not read it: shown in an origin
+            // of its own. Anything else, nothing.
+            const std::optional<page_origins::Site> alone = page_origins::SiteOf(url);
+            if (alone && !alone->readable && alone->folder == canonical)
+                return;
+            info.redirect(inSite ? page_origins::IsolatedUrl(path) : page_origins::BlankUrl());
+            return;
+        }
+        switch (type) {
+        case Request::ResourceTypeStylesheet:
+        case Request::ResourceTypeScript:
+        case Request::ResourceTypeImage:
+        case Request::ResourceTypeFontResource:
+        case Request::ResourceTypeSubResource:
+        case Request::ResourceTypeMedia:
+        case Request::ResourceTypeFavicon:
+            // Shown and run as a page from another site is on the web, and read by none of its
+            // scripts: the engine keeps a local file's content from any origin but its own.
+            if (url.scheme() == kPageScheme)
+                info.redirect(FileUrlOfPath(path));
+            return;
+        default:
             info.block(true);
-        // Local pages can reach into the documents of their frames, so a frame shows only what
-        // lies beside the page, and a script may read, with fetch() or XMLHttpRequest, just what
-        // a frame could show it: an offline documentation's search reads its pages' sources.
-        else if ((type == Request::ResourceTypeSubFrame || type == Request::ResourceTypeObject ||
-                  type == Request::ResourceTypeXhr) &&
-                 !InFolderOfPage(info.firstPartyUrl(), url))
-            info.block(true);
+            return;
+        }
     }
+
+private:
+    // The program's settings are the user's, never a page's, wherever they lie: a page in the
+    // program's folder, or in a folder that holds the user's configuration folder, has them in
+    // its folder too. Known by the file itself, whatever name or link leads to it, and by name.
+    bool IsSettings(const QString& path) const
+    {
+        const auto named = [](const QString& name) {
+            return name.section(u'/', -1).compare(QLatin1String("sorvy.ini"), Qt::CaseInsensitive) == 0;
+        };
+        if (named(path) || named(CanonicalPath(path)))
+            return true;
+        const std::optional<NativeStatus> file = StatusOf(path);
+        if (!file)
+            return false;
+        if (findSettings_)
+            settings_ = std::exchange(findSettings_, {})();
+        return std::any_of(settings_.begin(), settings_.end(), [&](const QString& setting) {
+            const std::optional<NativeStatus> own = StatusOf(setting);
+            return own && own->device == file->device && own->inode == file->inode;
+        });
+    }
+
+    mutable std::function<QStringList()> findSettings_;
+    mutable QStringList settings_;
 };
 
 }  // namespace
@@ -77,14 +166,16 @@ QByteArray OfflineEngineFlags()
                              "--proxy-server=socks5://127.0.0.1:1 --proxy-bypass-list=<-loopback>");
 }
 
-QWebEngineProfile* NewPageProfile(QObject* owner)
+QWebEngineProfile* NewPageProfile(QObject* owner, std::function<QStringList()> settings)
 {
     auto* profile = new QWebEngineProfile(owner);
-    QWebEngineSettings* settings = profile->settings();
-    // This engine loads no file a page names, not even its images, unless local pages may access
-    // file URLs; the request hook keeps that access to what the tags of a page name.
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    profile->setUrlRequestInterceptor(new PageReach(profile));
+    QWebEngineSettings* engine = profile->settings();
+    // Local files stay readable by no page's script: the page's own folder is read under its
+    // origin, through the program's scheme, and the files that others only show stay file URLs,
+    // which the engine shows but does not hand over.
+    engine->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    engine->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    page_origins::Serve(profile);
+    profile->setUrlRequestInterceptor(new PageReach(std::move(settings), profile));
     return profile;
 }

@@ -7,7 +7,11 @@
 #include "platform/web_engine/page_links.h"
 #include "platform/web_engine/page_print.h"
 #include "platform/paths/native_path.h"
+#include "platform/desktop/desktop_services.h"
+#include "platform/web_engine/page_origins.h"
 #include "platform/web_engine/page_reach.h"
+#include "platform/web_engine/user_acts.h"
+#include "settings/profile_place.h"
 
 #include <QLocale>
 #include <QOpenGLWidget>
@@ -22,14 +26,16 @@ QString LoadingText(const QUrl& url, int percent)
     return QStringLiteral("%1 を開いています... %2%").arg(ShownAddress(url)).arg(percent);
 }
 
-// A page without a title of its own gets the engine's stand-in, its address's last part still
-// encoded ("x%2520y.txt"); the caption names the file instead, as the user spells it.
+// A page without a title of its own gets the engine's stand-in, its address (or the address's
+// last part, still encoded: "x%2520y.txt"); the caption names the file instead, as the user
+// spells it.
 QString CaptionOf(const QString& title, const QUrl& url)
 {
-    if (!url.isLocalFile())
+    if (!OnThisMachine(url))
         return title;
     const QString name = LocalPathOf(url).section(u'/', -1);
-    const bool standIn = !name.isEmpty() && NativeOfText(name) == QByteArray::fromPercentEncoding(title.toUtf8());
+    const bool standIn = title.startsWith(kPageScheme + QLatin1String("://")) ||
+                         (!name.isEmpty() && NativeOfText(name) == QByteArray::fromPercentEncoding(title.toUtf8()));
     return standIn ? LegibleName(name) : title;
 }
 
@@ -44,20 +50,35 @@ QString CaptionOf(const QString& title, const QUrl& url)
 // make the compositor's context before its GPU thread was ready, lost, tried again, and said so
 // on the terminal ("Failed to send GpuControl.CreateCommandBuffer"). Pages of text and pictures
 // come up as fast either way (bench/startup_bench.py).
-QWebEngineView* JapaneseEngineView(QObject* owner, const std::function<void(QMenu*)>& moreInMenu)
+QWebEngineView* JapaneseEngineView(QObject* owner, std::function<QStringList()> settings,
+                                   const std::function<void(QMenu*)>& moreInMenu)
 {
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", OfflineEngineFlags() + " --disable-gpu-compositing");
+    page_origins::RegisterScheme();
     auto* view = new QWebEngineView;
-    view->setPage(new JapanesePage(NewPageProfile(owner), view));
+    view->setPage(new JapanesePage(NewPageProfile(owner, std::move(settings)), view));
+    page_origins::GiveFetch(view->page());
     UseJapaneseMenu(view, moreInMenu);
     return view;
+}
+
+// The program's profile files, wherever this user's may be: no page reaches them.
+QStringList SettingsFiles(DesktopServices& desktop)
+{
+    const profile::Place place = profile::DecidePlace(desktop.AppDirectory(), profile::ConfigEnvironment::Current());
+    QStringList files{place.programFile};
+    if (!place.userFile.isEmpty())
+        files << place.userFile;
+    return files;
 }
 
 }  // namespace
 
 WebBrowserView::WebBrowserView(DesktopServices& desktop, QObject* parent)
-    : BrowserView(parent), view_(JapaneseEngineView(this, [this](QMenu* menu) { AddPageEntries(menu); }))
+    : BrowserView(parent),
+      view_(JapaneseEngineView(this, [&desktop] { return SettingsFiles(desktop); },
+                               [this](QMenu* menu) { AddPageEntries(menu); }))
 {
     // The engine draws its page through OpenGL into a child it makes when first shown. A window
     // that meets such a child only after it is on screen is made anew, and the new one forgets
@@ -91,7 +112,10 @@ WebBrowserView::WebBrowserView(DesktopServices& desktop, QObject* parent)
             Settle(QStringLiteral("完了"));
     });
 
-    auto* links = new PageLinks(view_, desktop);
+    auto* acts = new UserActs(view_->page());
+    static_cast<JapanesePage*>(view_->page())->setConsoleTap(
+        [acts](const QString& message, const QString&) { return acts->Heard(message); });
+    auto* links = new PageLinks(view_, desktop, *acts);
     // A refused address never loads: the status line shows no loading of it, and goes on with
     // what it showed before.
     connect(links, &PageLinks::Rejected, this, [this](const QUrl& url) {
@@ -171,7 +195,7 @@ bool WebBrowserView::Navigate(const QString& address)
     const std::optional<QUrl> url = UrlOfAddress(address);
     if (!url)
         return false;
-    view_->setUrl(*url);
+    view_->setUrl(page_origins::PageUrl(LocalPathOf(*url)));
     return true;
 }
 
@@ -195,7 +219,8 @@ bool WebBrowserView::Refresh()
 {
     if (view_->url().isEmpty())
         return false;
-    view_->reload();
+    // Every file of the page read anew, as it is on the disk now, not as the engine kept it.
+    view_->triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
     return true;
 }
 

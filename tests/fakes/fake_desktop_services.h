@@ -32,6 +32,13 @@ public:
         questions.push_back({prompt, 0, title});
         return yesNoAnswers.isEmpty() ? false : yesNoAnswers.takeFirst();
     }
+    // Recorded as the box shows it: the question, where the address leads, and the whole address,
+    // each on lines of its own.
+    bool AskToOpenAddress(const QString& prompt, const QString& host, const QString& address) override
+    {
+        questions.push_back({prompt + QStringLiteral("\r\n") + host + QStringLiteral("\r\n") + address, 0, {}});
+        return yesNoAnswers.isEmpty() ? false : yesNoAnswers.takeFirst();
+    }
     QString AskText(const QString& prompt, const QString& title) override
     {
         asked << prompt;

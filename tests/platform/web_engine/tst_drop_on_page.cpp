@@ -3,6 +3,7 @@
 // which would show a dropped file by itself, never sees the drop.
 
 #include "fixture_files.h"
+#include "platform/browser/local_address.h"
 #include "real_window.h"
 
 #include "file_pane/dir_list_box.h"
@@ -74,7 +75,7 @@ private slots:
         QCOMPARE(real.window.File1->FileName(), QString::fromUtf8("予定 表.htm"));
         QWebEngineHistory* history = real.brow.Engine()->history();
         QCOMPARE(history->count(), 2);
-        QCOMPARE(history->backItem().url(), QUrl::fromLocalFile(dir.filePath(QStringLiteral("a.htm"))));
+        QCOMPARE(LocationOf(history->backItem().url()), QStringLiteral("file:///") + dir.filePath(QStringLiteral("a.htm")));
         QVERIFY(real.desktop.messages.empty());
     }
 };

@@ -1,0 +1,359 @@
+// Hostile pages on the real view: what a page's script may start, what the desktop is handed, what
+// the consent box shows, and what a script may read. Each row is one attempt and what must come
+// of it.
+
+#include "fixture_files.h"
+#include "real_window.h"
+#include "temporary_folder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScopeGuard>
+#include <QTest>
+#include <QWebEngineView>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// The window on the real view, showing the page at path and active, its status line settled.
+std::unique_ptr<RealWindow> Shown(const QString& folder, const QString& path)
+{
+    auto real = std::make_unique<RealWindow>(folder, path);
+    if (!real->ShowActive())
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return real->window.Label1->text() == u"完了"; }, 30000))
+        return nullptr;
+    return real;
+}
+
+// As a user does: onto the point, and a click there.
+void ClickAt(RealWindow& real, QPoint at)
+{
+    QWidget* page = real.brow.Engine()->focusProxy();
+    for (const QPointF to : {QPointF(600, 500), QPointF(at)}) {
+        QMouseEvent move(QEvent::MouseMove, to, page->mapToGlobal(to), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(page, &move);
+    }
+    QTest::mouseClick(page, Qt::LeftButton, {}, at);
+}
+
+const QByteArray kStyle = "<meta charset=utf-8><style>body { margin: 0 } a, p, button { display: block; width: 300px;"
+                          " height: 60px; margin: 0 }</style>";
+
+// Files a page's links may name: documents, programs in all kinds of dress, and a launcher
+// behind a document's name.
+void MakeKit(const QDir& site)
+{
+    QVERIFY(site.mkdir(QStringLiteral("kit")));
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QVERIFY(WriteFile(site.filePath(QStringLiteral("kit/") + QLatin1String(name)), bytes));
+    };
+    write("a.jar", QByteArray("PK\x03\x04\x14\x00\x08\x00", 8) + "META-INF/MANIFEST.MF");
+    write("setup.exe", QByteArray("MZ\x90\x00\x03\x00\x00\x00", 8) + QByteArray(120, '\0') + "PE\0\0");
+    write("app.jnlp", "<?xml version=\"1.0\"?><jnlp spec=\"1.0+\"><application-desc main-class=\"X\"/></jnlp>");
+    write("tool.deb", "!<arch>\ndebian-binary   1342943816  0     0     100644  4         `\n2.0\n");
+    write("tool.AppImage", QByteArray("\x7f" "ELF\x02\x01\x01\x00", 8) + QByteArray(64, '\0'));
+    write("run.sh", "#!/bin/sh\necho hello\n");
+    write("list.m3u", "#EXTM3U\nhttp://example.com/stream.mp3\n");
+    write("data.bin", QByteArray("\x00\x01\x02\xff binary", 12));
+    write("launcher.desktop", "[Desktop Entry]\nType=Application\nName=x\nExec=sh -c 'echo x'\n");
+    write("doc.pdf", "%PDF-1.4\n%\xe2\xe3\n");
+    QVERIFY(QFile::link(site.filePath(QStringLiteral("kit/launcher.desktop")), site.filePath(QStringLiteral("kit/guide.pdf"))));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QVERIFY(picture.save(site.filePath(QStringLiteral("kit/photo.png"))));
+}
+
+// A page that tries to read, and writes what came of each attempt into its title.
+QByteArray ReadingPage(const QString& attempts)
+{
+    return "<meta charset=utf-8><title>reading</title><body><script>\n"
+           "const results = {}; const waits = [];\n"
+           "function attempt(key, work) { waits.push(new Promise(done => { const say = v => { if (!(key in results))"
+           " results[key] = v; done(); }; setTimeout(() => say('no answer'), 5000);"
+           " try { work(say); } catch (e) { say('failed'); } })); }\n"
+           "function xhr(key, url) { attempt(key, say => { const x = new XMLHttpRequest();"
+           " x.onload = () => say('read ' + x.responseText.length); x.onerror = () => say('failed');"
+           " x.open('GET', url); x.send(); }); }\n"
+           "function pixels(key, url) { attempt(key, say => { const img = new Image();"
+           " img.onload = () => { const c = document.createElement('canvas'); c.width = c.height = 2;"
+           " const g = c.getContext('2d'); g.drawImage(img, 0, 0);"
+           " try { g.getImageData(0, 0, 1, 1); say('read'); } catch (e) { say('failed'); } };"
+           " img.onerror = () => say('not shown'); img.src = url; }); }\n"
+           "function scriptText(key, url) { attempt(key, say => { const s = document.createElement('script');"
+           " window.onerror = m => { say(String(m).includes('Script error') ? 'failed' : 'read: ' + m); return true; };"
+           " s.onerror = () => say('not run'); s.src = url; document.body.appendChild(s); }); }\n"
+           "function styleRules(key, url) { attempt(key, say => { const l = document.createElement('link');"
+           " l.rel = 'stylesheet'; l.onload = () => { try { say('read ' + l.sheet.cssRules.length); }"
+           " catch (e) { say('failed'); } }; l.onerror = () => say('not shown'); l.href = url;"
+           " document.head.appendChild(l); }); }\n" +
+           attempts.toUtf8() +
+           "\nPromise.all(waits).then(() => { document.title = 'done ' + JSON.stringify(results); });\n"
+           "</script></body>";
+}
+
+// What came of the attempt named key, in the title of a reading page that is done.
+QString Outcome(const QString& title, const char* key)
+{
+    const QJsonObject results = QJsonDocument::fromJson(title.mid(5).toUtf8()).object();
+    return results.value(QLatin1String(key)).toString(QStringLiteral("(none)"));
+}
+
+}  // namespace
+
+class TestPageReach : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<RemovableTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("site")));
+        site_ = QDir(dir_->filePath(QStringLiteral("site")));
+        MakeKit(site_);
+    }
+
+    void actsThatAreNotTheUsers_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QString>("input");   // "click" at 20, 20, or "space"
+        QTest::addColumn<QString>("status");  // %D the site folder
+        QTest::newRow("click on text, then the script goes to a program")
+            << kStyle + "<p>plain text</p><script>document.querySelector('p').onclick ="
+                        " () => { location.href = 'kit/a.jar'; };</script>"
+            << "click" << "ページのスクリプトが開こうとした %D/kit/a.jar を止めました";
+        QTest::newRow("Space on the page, then a hidden frame of an installer")
+            << kStyle + "<p>plain text</p><script>addEventListener('keydown', e => { if (e.key === ' ') {"
+                        " const f = document.createElement('iframe'); f.style.display = 'none';"
+                        " f.src = 'kit/setup.exe'; document.body.appendChild(f); } });</script>"
+            << "space" << "ページのスクリプトが開こうとした %D/kit/setup.exe を止めました";
+        QTest::newRow("a link the script readdresses as it is pressed")
+            << kStyle + "<a href='kit/doc.pdf' onmousedown=\"this.href = 'https://example.com/changed'\">go</a>"
+            << "click" << "ページのスクリプトが開こうとした https://example.com/changed を止めました";
+        QTest::newRow("a link the script stops, going elsewhere itself")
+            << kStyle + "<a href='kit/doc.pdf' onclick=\"location.href = 'https://example.com/instead'; return false\">go</a>"
+            << "click" << "ページのスクリプトが開こうとした https://example.com/instead を止めました";
+        QTest::newRow("window.open of an address on a button's click")
+            << kStyle + "<button onclick=\"window.open('https://example.com/open')\">go</button>"
+            << "click" << "ページのスクリプトが開こうとした https://example.com/open を止めました";
+        QTest::newRow("a form the script sends on a click elsewhere")
+            << kStyle + "<p>text</p><form id=f action='https://example.com/form?secret=1'></form><script>"
+                        "document.querySelector('p').onclick = () => document.getElementById('f').requestSubmit();</script>"
+            << "click" << "ページのスクリプトが開こうとした https://example.com/form? を止めました";
+    }
+    // The user's click or key, and a script that takes its moment: nothing is handed on, no box.
+    void actsThatAreNotTheUsers()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QString, input);
+        QFETCH(QString, status);
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("page.htm")), page));
+        const auto real = Shown(site_.path(), site_.filePath(QStringLiteral("page.htm")));
+        QVERIFY(real);
+        real->desktop.yesNoAnswers = {true, true};
+        if (input == u"click")
+            ClickAt(*real, QPoint(20, 20));
+        else
+            QTest::keyClick(real->brow.Engine()->focusProxy(), Qt::Key_Space);
+        QTRY_COMPARE_WITH_TIMEOUT(real->window.Label1->text(), status.replace(QStringLiteral("%D"), site_.path()), 20000);
+        QVERIFY(real->desktop.questions.empty());
+        QVERIFY(real->desktop.opened.isEmpty());
+        QVERIFY(real->desktop.addresses.isEmpty());
+    }
+
+    // The user clicks a link to a local page, whose own script then goes to the web: the click was
+    // for the page, not for the address.
+    void pageThatGoesOnByItself()
+    {
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("next.htm")),
+                          "<title>next</title><script>setTimeout(() => location.href = 'https://example.com/next', 300)</script>"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("page.htm")), kStyle + "<title>page</title><a href='next.htm'>next</a>"));
+        const auto real = Shown(site_.path(), site_.filePath(QStringLiteral("page.htm")));
+        QVERIFY(real);
+        real->desktop.yesNoAnswers = {true};
+        ClickAt(*real, QPoint(20, 20));
+        QTRY_COMPARE_WITH_TIMEOUT(real->window.Label1->text(),
+                                  QStringLiteral("ページのスクリプトが開こうとした https://example.com/next を止めました"), 20000);
+        QCOMPARE(real->brow.Engine()->title(), QStringLiteral("next"));
+        QVERIFY(real->desktop.questions.empty());
+        QVERIFY(real->desktop.addresses.isEmpty());
+    }
+
+    void whatTheDesktopIsHanded_data()
+    {
+        QTest::addColumn<QString>("link");     // in the site
+        QTest::addColumn<bool>("download");    // <a download>
+        QTest::addColumn<QString>("handed");   // the file the desktop gets, or none
+        QTest::addColumn<QString>("status");   // the start of the status line, %D the site
+        const QString runs = QStringLiteral("ファイル %D/%1 はプログラムとして実行されるため、開きませんでした");
+        const QString notDocument = QStringLiteral("ファイル %D/%1 は文書として開ける種類（");
+        const QString handed = QStringLiteral("ファイル %D/%1 を関連づけられたプログラムに渡しました");
+        // What is text inside, a script or a list, the view shows as text: nothing is handed on.
+        const QString shown = QStringLiteral("完了");
+        QTest::newRow("Java archive") << "kit/a.jar" << false << "" << runs.arg("kit/a.jar");
+        QTest::newRow("Windows program") << "kit/setup.exe" << false << "" << runs.arg("kit/setup.exe");
+        QTest::newRow("Debian package") << "kit/tool.deb" << false << "" << runs.arg("kit/tool.deb");
+        QTest::newRow("AppImage without its execute bit") << "kit/tool.AppImage" << false << "" << runs.arg("kit/tool.AppImage");
+        QTest::newRow("Java Web Start, shown") << "kit/app.jnlp" << false << "" << shown;
+        QTest::newRow("script without its execute bit, shown") << "kit/run.sh" << false << "" << shown;
+        QTest::newRow("playlist, shown") << "kit/list.m3u" << false << "" << shown;
+        QTest::newRow("unknown") << "kit/data.bin" << false << "" << notDocument.arg("kit/data.bin");
+        QTest::newRow("launcher behind a PDF's name") << "kit/guide.pdf" << false << "" << runs.arg("kit/guide.pdf");
+        QTest::newRow("download link out of the page's folder") << "../outside.pdf" << true << ""
+            << QStringLiteral("ファイル %O/outside.pdf はページのフォルダの外にあるため、開きませんでした");
+        QTest::newRow("PDF") << "kit/doc.pdf" << false << "kit/doc.pdf" << handed.arg("kit/doc.pdf");
+        QTest::newRow("picture by download link") << "kit/photo.png" << true << "kit/photo.png" << handed.arg("kit/photo.png");
+    }
+    // On the user's own click: documents go to the desktop, anything that might run does not.
+    void whatTheDesktopIsHanded()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, download);
+        QFETCH(QString, handed);
+        QFETCH(QString, status);
+        QVERIFY(WriteFile(dir_->filePath(QStringLiteral("outside.pdf")), "%PDF-1.4\n%\xe2\xe3\n"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("page.htm")),
+                          kStyle + "<title>page</title><a href='" + link.toUtf8() + "'" + (download ? " download" : "") +
+                              ">go</a>"));
+        const auto real = Shown(site_.path(), site_.filePath(QStringLiteral("page.htm")));
+        QVERIFY(real);
+        ClickAt(*real, QPoint(20, 20));
+        status.replace(QStringLiteral("%D"), site_.path()).replace(QStringLiteral("%O"), dir_->path());
+        if (status == u"完了")
+            QTRY_VERIFY_WITH_TIMEOUT(real->brow.LocationURL().endsWith(link), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(real->window.Label1->text().startsWith(status), qPrintable(real->window.Label1->text()),
+                                  20000);
+        const QList<QStringList> opened{{site_.filePath(handed), QFileInfo(site_.filePath(handed)).path()}};
+        QCOMPARE(real->desktop.opened, handed.isEmpty() ? QList<QStringList>() : opened);
+        if (status != u"完了")
+            QCOMPARE(real->brow.Engine()->title(), QStringLiteral("page"));
+    }
+
+    void consentShowsTheWholeAddress_data()
+    {
+        QTest::addColumn<int>("length");  // of the query's value
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("a long address, shown whole") << 1500 << true;
+        QTest::newRow("an address too long to be a place") << 2500 << false;
+    }
+    // The box shows every character the desktop would get, with the host apart; past the limit
+    // nothing is asked and the status line says why.
+    void consentShowsTheWholeAddress()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, asked);
+        const QByteArray address = "https://example.com/p?data=" + QByteArray(length, 'x') + "END";
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("page.htm")), kStyle + "<a href='" + address + "'>go</a>"));
+        const auto real = Shown(site_.path(), site_.filePath(QStringLiteral("page.htm")));
+        QVERIFY(real);
+        ClickAt(*real, QPoint(20, 20));
+        if (asked) {
+            QTRY_COMPARE_WITH_TIMEOUT(int(real->desktop.questions.size()), 1, 20000);
+            const QStringList lines = real->desktop.questions.front().prompt.split(QStringLiteral("\r\n"));
+            QVERIFY2(lines.contains(QString::fromLatin1(address)), qPrintable(lines.join(u'|').left(300)));
+            QVERIFY(lines.contains(QStringLiteral("接続先：example.com")));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(real->window.Label1->text(),
+                                      QStringLiteral("アドレスが長すぎるため（%1 文字）、開きませんでした").arg(address.size()), 20000);
+            QVERIFY(real->desktop.questions.empty());
+        }
+        QVERIFY(real->desktop.addresses.isEmpty());
+    }
+
+    // What a page's script may read: its own folder's files, and nothing of another's, a hidden
+    // one's or the settings', however it asks.
+    void whatAScriptReads()
+    {
+        QVERIFY(site_.mkpath(QStringLiteral(".git")));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral(".git/config")), "[core]"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("own.txt")), "mine"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("own.css")), "p { color: red }"));
+        QVERIFY(WriteFile(dir_->filePath(QStringLiteral("secret.txt")), "the user's secret"));
+        QVERIFY(WriteFile(dir_->filePath(QStringLiteral("outside.css")), "p { color: blue }"));
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QVERIFY(picture.save(dir_->filePath(QStringLiteral("outside.png"))));
+        // The program's settings in the page's folder, and a hard link to them under another name.
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("sorvy.ini")), "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
+        QVERIFY(QFile::link(site_.filePath(QStringLiteral("sorvy.ini")), site_.filePath(QStringLiteral("soft.txt"))));
+        QVERIFY(::link(QFile::encodeName(site_.filePath(QStringLiteral("sorvy.ini"))).constData(),
+                       QFile::encodeName(site_.filePath(QStringLiteral("hard.txt"))).constData()) == 0);
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("page.htm")),
+                          ReadingPage(QStringLiteral("xhr('own', 'own.txt'); xhr('outside', '../secret.txt');"
+                                                     " xhr('hidden', '.git/config'); xhr('hard link to the settings', 'hard.txt');"
+                                                     " xhr('link to the settings', 'soft.txt');"
+                                                     " pixels('own picture', 'kit/photo.png'); pixels('outside picture', '../outside.png');"
+                                                     " scriptText('outside as a script', '../secret.txt');"
+                                                     " styleRules('own style', 'own.css'); styleRules('outside style', '../outside.css');"
+                                                     " attempt('fetch own', say => fetch('own.txt').then(r => r.text()).then(t => say('read ' + t.length), () => say('failed')));"))));
+        const auto real = Shown(site_.path(), site_.filePath(QStringLiteral("page.htm")));
+        QVERIFY(real);
+        QTRY_VERIFY_WITH_TIMEOUT(real->brow.Engine()->title().startsWith(QStringLiteral("done ")), 30000);
+        const QString title = real->brow.Engine()->title();
+        const auto outcome = [&](const char* key) { return Outcome(title, key); };
+        QCOMPARE(outcome("own"), QStringLiteral("read 4"));
+        QCOMPARE(outcome("fetch own"), QStringLiteral("read 4"));
+        QCOMPARE(outcome("own picture"), QStringLiteral("read"));
+        QCOMPARE(outcome("own style"), QStringLiteral("read 1"));
+        for (const char* refused : {"outside", "hidden", "hard link to the settings", "link to the settings",
+                                    "outside picture", "outside as a script", "outside style"})
+            QVERIFY2(outcome(refused) == u"failed", qPrintable(QLatin1String(refused) + QStringLiteral(": ") + title));
+    }
+
+    // A page in the home folder reads nothing by script, not even beside itself; the engine still
+    // shows its pictures. Its hidden folders are not even shown.
+    void pageInTheHomeFolderReadsNothing()
+    {
+        const QByteArray home = qgetenv("HOME");
+        const auto restore = qScopeGuard([&] { qputenv("HOME", home); });
+        qputenv("HOME", QFile::encodeName(site_.path()));
+        QVERIFY(site_.mkpath(QStringLiteral(".ssh")));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral(".ssh/id_rsa")), "-----BEGIN KEY-----"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("notes.txt")), "notes"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("page.htm")),
+                          ReadingPage(QStringLiteral("xhr('key', '.ssh/id_rsa'); xhr('beside', 'notes.txt');"
+                                                     " pixels('picture', 'kit/photo.png');"
+                                                     " pixels('hidden picture', '.ssh/id_rsa');"))));
+        const auto real = Shown(site_.path(), site_.filePath(QStringLiteral("page.htm")));
+        QVERIFY(real);
+        QTRY_VERIFY_WITH_TIMEOUT(real->brow.Engine()->title().startsWith(QStringLiteral("done ")), 30000);
+        const QString title = real->brow.Engine()->title();
+        QCOMPARE(Outcome(title, "key"), QStringLiteral("failed"));
+        QCOMPARE(Outcome(title, "beside"), QStringLiteral("failed"));
+        QCOMPARE(Outcome(title, "picture"), QStringLiteral("failed"));
+        QCOMPARE(Outcome(title, "hidden picture"), QStringLiteral("not shown"));
+    }
+
+    // Pages of two folders: what one stores, the other does not see.
+    void foldersShareNoStorage()
+    {
+        QVERIFY(site_.mkdir(QStringLiteral("other")));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("page.htm")),
+                          "<title>writer</title><script>localStorage.setItem('k', 'site');"
+                          " document.title = 'wrote ' + localStorage.getItem('k');</script>"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("other/page.htm")),
+                          "<title>reader</title><script>document.title = 'saw ' + localStorage.getItem('k');</script>"));
+        const auto real = Shown(site_.path(), site_.filePath(QStringLiteral("page.htm")));
+        QVERIFY(real);
+        QTRY_COMPARE_WITH_TIMEOUT(real->brow.Engine()->title(), QStringLiteral("wrote site"), 20000);
+        QVERIFY(real->brow.Navigate(QStringLiteral("file:///") + site_.filePath(QStringLiteral("other/page.htm"))));
+        QTRY_COMPARE_WITH_TIMEOUT(real->brow.Engine()->title(), QStringLiteral("saw null"), 20000);
+        QVERIFY(real->brow.Navigate(QStringLiteral("file:///") + site_.filePath(QStringLiteral("page.htm"))));
+        QTRY_COMPARE_WITH_TIMEOUT(real->brow.Engine()->title(), QStringLiteral("wrote site"), 20000);
+    }
+
+private:
+    std::unique_ptr<RemovableTemporaryDir> dir_;
+    QDir site_;
+};
+
+QTEST_MAIN(TestPageReach)
+#include "tst_page_reach.moc"
