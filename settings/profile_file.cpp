@@ -581,8 +581,21 @@ const std::shared_ptr<const Snapshot>& ProfileFile::Refresh(const QString& path,
     return cache_;
 }
 
+ProfileFile::ProfileFile(const QString& recoveryFolder)
+    : recoveryFolder_(NativeOfText(recoveryFolder).value_or(QByteArray()))
+{
+}
+
 std::shared_ptr<const Snapshot> ProfileFile::Current(const QString& path, WriteResult* failure)
 {
+    const io::Failure recovered =
+        io::RecoverInterruptedRewrite(NativeOfText(path).value_or(QByteArray()), recoveryFolder_, io::kLockTimeoutMs);
+    if (recovered.failed()) {
+        // What the file holds may be half old and half new: it is not read.
+        if (failure)
+            *failure = {recovered.number, QStringLiteral("ファイル %1 を読み込めません: %2").arg(path, recovered.reason)};
+        return MissingFile();
+    }
     return Refresh(path, failure);
 }
 
@@ -612,6 +625,10 @@ WriteResult ProfileFile::Put(const QString& path, const std::vector<Change>& cha
     if (const io::Failure locked = lock.Take(*native, io::kLockTimeoutMs); locked.failed())
         return {locked.number, CannotWrite(path, locked.reason)};
 
+    // A rewrite that another save left halfway is put right before the file is read.
+    if (const io::Failure recovered = io::RecoverInterruptedRewrite(*native, recoveryFolder_, io::kLockTimeoutMs);
+        recovered.failed())
+        return {recovered.number, CannotWrite(path, recovered.reason)};
     WriteResult failure;
     std::shared_ptr<const Snapshot> snapshot = Refresh(path, &failure);  // kept past cache_.reset()
     if (failure.number != 0)
@@ -638,7 +655,7 @@ WriteResult ProfileFile::Put(const QString& path, const std::vector<Change>& cha
         bytes = Assemble(p, plan, false, &unencodable);
     }
 
-    const io::Failure written = io::ReplaceWhole(*native, bytes);
+    const io::Failure written = io::ReplaceWhole(*native, bytes, recoveryFolder_);
     if (written.failed())
         return {written.number, CannotWrite(path, written.reason)};
     cache_.reset();
