@@ -589,9 +589,13 @@ Failure RecoverInterruptedRewrite(const QByteArray& nativePath, const QByteArray
     const QByteArray copyPath = RecoveryCopyOf(recoveryFolder, target);
     const Descriptor copy(::open(copyPath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (copy.get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
+        // A folder that we may not look into holds no copy of ours either: we could not have
+        // made one there. Only a copy that is there and cannot be read keeps the file unread.
+        const int error = errno;
+        struct stat st {};
+        if (error == ENOENT || error == ENOTDIR || ::stat(copyPath.constData(), &st) != 0)
             return {};
-        return AboutCopy(copyPath, QStringLiteral("を読み込めません"), FromErrno(errno, Stage::Open));
+        return AboutCopy(copyPath, QStringLiteral("を読み込めません"), FromErrno(error, Stage::Open));
     }
     if (!LockWithin(copy.get(), timeoutMs))
         return StillSaving(timeoutMs);

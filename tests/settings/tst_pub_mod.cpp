@@ -137,6 +137,7 @@ private slots:
     void killedSaveLeavesNothing();
     void interruptedRewriteReadsOldOrNew_data();
     void interruptedRewriteReadsOldOrNew();
+    void stateFolderClosedToTheUser();
     void staleTemporariesCleared();
     void hugeProfileRefusedUnread_data();
     void hugeProfileRefusedUnread();
@@ -821,6 +822,28 @@ void TestPubMod::interruptedRewriteReadsOldOrNew()
     QVERIFY(ReadFile(ProfilePath()) == (readsNew ? fresh : old) + (saveFirst ? "[Plug-In]\r\nFTP=/ftp\r\n" : ""));
     QCOMPARE(FolderEntries(copies).filter(".rewrite"), QStringList{});
     QCOMPARE(FolderEntries(dir_->path()), QStringList{"sorvy.ini"});
+}
+
+// The state folder serves a rewrite in place alone: closed to the user (a HOME that is another
+// user's), it keeps neither a reading nor a save that replaces the file whole from going ahead.
+void TestPubMod::stateFolderClosedToTheUser()
+{
+    QVERIFY(WriteFile(ProfilePath(), "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
+    QVERIFY(GiveToTestUser(dir_->path()) && GiveToTestUser(ProfilePath()));
+    QTemporaryDir state;
+    QCOMPARE(::chmod(Native(state.path()).constData(), 0000), 0);
+    QByteArray sent;
+    const int wait = unprivileged::RunInChild(
+        [&] {
+            PubMod pub(dir_->path(), StateOnly(state.path()));
+            const QByteArray loaded = pub.LoadExtList() ? ToList(pub.ExtList()).join(u'|').toUtf8() : "load failed";
+            return loaded + '\n' + Encoded(pub.SaveSettings(Entries({"txt"}, {1}), "", "", {}));
+        },
+        true, &sent);
+    QCOMPARE(::chmod(Native(state.path()).constData(), 0700), 0);
+    QVERIFY(WIFEXITED(wait) && WEXITSTATUS(wait) == 0);
+    QCOMPARE(sent, QByteArray("htm\n0\n"));
+    QVERIFY(ReadFile(ProfilePath()).contains("Ext0=1,txt\r\n"));
 }
 
 void TestPubMod::hugeProfileRefusedUnread_data()
