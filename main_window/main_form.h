@@ -93,6 +93,9 @@ private:
     bool FollowCommandLine(const QString& commandLine);
     bool OpenPage(const QString& path);
     bool ListPage(const QString& path);
+    // Whether the file at path lies in a folder of kBigFolderBytes or more.
+    static bool InBigFolder(const QString& path);
+    void HidePage();
     void FillListsForPage();
     void CommandLineFailed();
     // Not of the design: a file, a folder or an address dropped on the window from the desktop.
@@ -124,4 +127,5 @@ private:
     // (or after kListsWaitMs), unless the user opened a folder first.
     bool listsWaitForPage_ = false;
     QString listsFor_;
+    QString listsWaitFrom_;  // the folder list's path when the wait began
 };

@@ -69,11 +69,13 @@ bool Main::FollowCommandLine(const QString& commandLine)
         return Dir1->setPath(path).isEmpty();
     // A page in a folder of many thousands of files is shown first, and the lists read the
     // folder once it is: both run on this thread, and the engine would wait for the lists.
-    const std::optional<NativeStatus> folder = StatusOf(platform::FolderOf(path));
-    if (folder && folder->size >= kBigFolderBytes && Brow.Navigate(AddressOfPath(path))) {
+    if (InBigFolder(path) && Brow.Navigate(AddressOfPath(path))) {
         Brow.setVisible(true);
         listsWaitForPage_ = true;
         listsFor_ = path;
+        // The drive list may have moved the folder list to its drive's root: only a folder
+        // other than that one is the user's.
+        listsWaitFrom_ = Dir1->Path();
         connect(&Brow, &BrowserView::DocumentComplete, this, &Main::FillListsForPage, Qt::SingleShotConnection);
         QTimer::singleShot(kListsWaitMs, this, &Main::FillListsForPage);
         return true;
@@ -87,9 +89,11 @@ void Main::FillListsForPage()
 {
     if (!std::exchange(listsWaitForPage_, false))
         return;
-    if (Dir1->Path().isEmpty()) {
-        if (!ListPage(listsFor_))
+    if (Dir1->Path() == listsWaitFrom_) {
+        if (!ListPage(listsFor_)) {
+            HidePage();
             CommandLineFailed();
+        }
         OpenStartFolder();
     }
     ReleaseSpareBuffers();
@@ -102,16 +106,41 @@ void Main::CommandLineFailed()
 }
 
 // Shows the file at path in the view, its folder in the lists and its name chosen in the file
-// list; false when the folder cannot be read or the view cannot take the file.
+// list; false when the folder cannot be read or the view cannot take the file. A page whose
+// folder cannot be listed is not shown.
 bool Main::OpenPage(const QString& path)
 {
+    if (!InBigFolder(path)) {
+        if (!ListPage(path) || !Brow.Navigate(AddressOfPath(path)))
+            return false;
+        Brow.setVisible(true);
+        return true;
+    }
     // The page goes to the engine first, which loads it while the lists read its folder: that
     // folder may hold 100,000 files, and the page must not wait for them.
     const bool navigated = Brow.Navigate(AddressOfPath(path));
-    if (!ListPage(path) || !navigated)
+    if (!ListPage(path)) {
+        if (navigated)
+            HidePage();
+        return false;
+    }
+    if (!navigated)
         return false;
     Brow.setVisible(true);
     return true;
+}
+
+bool Main::InBigFolder(const QString& path)
+{
+    const std::optional<NativeStatus> folder = StatusOf(platform::FolderOf(path));
+    return folder && folder->size >= kBigFolderBytes;
+}
+
+// The page was loaded for a file that could not be opened as asked: shown, it would pass for it.
+void Main::HidePage()
+{
+    Brow.setVisible(false);
+    setWindowTitle(DesktopServices::ApplicationTitle());
 }
 
 // The lists show the folder of the file at path with its name chosen; false when the folder

@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -384,6 +383,11 @@ QByteArray Assemble(const Parsed& p, const Plan& plan, bool keepBytes, bool* une
     QStringEncoder encoder = keepBytes && p.encoding == Encoding::Cp932
         ? QStringEncoder(kCp932, QStringConverter::Flag::Stateless)
         : QStringEncoder(QStringConverter::Utf8);
+    // Whether a CP932 key's own bytes spell what the file read: bytes that are no character
+    // (0x81 before "=") read as U+001A, which encodes to 0x7F, and that reads otherwise again.
+    std::optional<QStringDecoder> keyDecoder;
+    if (keepBytes && p.encoding == Encoding::Cp932)
+        keyDecoder.emplace(kCp932, QStringConverter::Flag::Stateless);
     const char* const bytes = p.bytes.constData();
 
     const auto lineSize = [](const Change* c) { return (c->key.size() + c->value.size()) * 3 + 3; };
@@ -428,8 +432,15 @@ QByteArray Assemble(const Parsed& p, const Plan& plan, bool keepBytes, bool* une
         const detail::Line& line = p.lines[i];
         const QStringView text = QStringView(p.text).sliced(line.textBegin, line.textEnd - line.textBegin);
         if (const Change* c = plan.replacing[i]) {
-            // In place: the line's own spelling of the key, and whatever stands before the "=".
-            putText(text.first(text.indexOf(u'=') + 1));
+            // In place: the line's own spelling of the key, and whatever stands before the "=",
+            // in the bytes it had where the file keeps its bytes.
+            const QStringView key = text.first(text.indexOf(u'=') + 1);
+            const QByteArrayView lineBytes(bytes + line.byteBegin, line.byteEnd - line.byteBegin);
+            const QByteArrayView keyBytes = lineBytes.first(lineBytes.indexOf('=') + 1);
+            if (keepBytes && (!keyDecoder || QString(keyDecoder->decode(keyBytes)) == key))
+                out.append(keyBytes);
+            else
+                putText(key);
             putText(c->value);
         } else if (keepBytes) {
             out.append(bytes + line.byteBegin, line.byteEnd - line.byteBegin);
@@ -477,11 +488,15 @@ qsizetype FirstLineLostInUtf8(const Parsed& p)
 }
 
 // Whether bytes written as CP932 would be read as UTF-8, and so as other characters: they are
-// valid UTF-8 and hold a byte that is not ASCII.
+// valid UTF-8, and read otherwise as UTF-8 than as CP932. A byte that is not ASCII does, and so
+// do three ASCII control bytes, which Qt's CP932 table swaps (0x1A, 0x1C and 0x7F read as U+001C,
+// U+007F and U+001A): a file left with ASCII alone can still change its meaning.
 bool ReadsAsOtherUtf8(const QByteArray& bytes)
 {
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
-    return !ascii && QByteArrayView(bytes).isValidUtf8();
+    if (!QByteArrayView(bytes).isValidUtf8())
+        return false;
+    QStringDecoder cp932(kCp932, QStringConverter::Flag::Stateless);
+    return QString(cp932.decode(bytes)) != QString::fromUtf8(bytes);
 }
 
 QString CannotWrite(const QString& path, const QString& reason)
@@ -566,8 +581,21 @@ const std::shared_ptr<const Snapshot>& ProfileFile::Refresh(const QString& path,
     return cache_;
 }
 
+ProfileFile::ProfileFile(const QString& recoveryFolder)
+    : recoveryFolder_(NativeOfText(recoveryFolder).value_or(QByteArray()))
+{
+}
+
 std::shared_ptr<const Snapshot> ProfileFile::Current(const QString& path, WriteResult* failure)
 {
+    const io::Failure recovered =
+        io::RecoverInterruptedRewrite(NativeOfText(path).value_or(QByteArray()), recoveryFolder_, io::kLockTimeoutMs);
+    if (recovered.failed()) {
+        // What the file holds may be half old and half new: it is not read.
+        if (failure)
+            *failure = {recovered.number, QStringLiteral("ファイル %1 を読み込めません: %2").arg(path, recovered.reason)};
+        return MissingFile();
+    }
     return Refresh(path, failure);
 }
 
@@ -597,6 +625,10 @@ WriteResult ProfileFile::Put(const QString& path, const std::vector<Change>& cha
     if (const io::Failure locked = lock.Take(*native, io::kLockTimeoutMs); locked.failed())
         return {locked.number, CannotWrite(path, locked.reason)};
 
+    // A rewrite that another save left halfway is put right before the file is read.
+    if (const io::Failure recovered = io::RecoverInterruptedRewrite(*native, recoveryFolder_, io::kLockTimeoutMs);
+        recovered.failed())
+        return {recovered.number, CannotWrite(path, recovered.reason)};
     WriteResult failure;
     std::shared_ptr<const Snapshot> snapshot = Refresh(path, &failure);  // kept past cache_.reset()
     if (failure.number != 0)
@@ -611,8 +643,9 @@ WriteResult ProfileFile::Put(const QString& path, const std::vector<Change>& cha
         // The file moves to UTF-8 whole, but only when that loses nothing; otherwise error 5, as
         // for a change the line format cannot hold. Needed for a character CP932 cannot hold, and
         // when what was written in CP932 would read as UTF-8 text next time (the last line that
-        // was not UTF-8 replaced by half-width kana, "ﾊｲ" being the bytes of "ʲ"): the file would
-        // change its meaning, the lines it did not touch with it.
+        // was not UTF-8 replaced by half-width kana, "ﾊｲ" being the bytes of "ʲ"; or by ASCII, the
+        // file keeping a control byte that CP932 reads otherwise): the file would change its
+        // meaning, the lines it did not touch with it.
         if (const qsizetype line = FirstLineLostInUtf8(p))
             return {5, CannotWrite(path, QStringLiteral("%1にはファイルを UTF-8 に移す必要がありますが、%2 行目に CP932 "
                                                         "として読めないバイトがあり、移すと失われます")
@@ -622,7 +655,7 @@ WriteResult ProfileFile::Put(const QString& path, const std::vector<Change>& cha
         bytes = Assemble(p, plan, false, &unencodable);
     }
 
-    const io::Failure written = io::ReplaceWhole(*native, bytes);
+    const io::Failure written = io::ReplaceWhole(*native, bytes, recoveryFolder_);
     if (written.failed())
         return {written.number, CannotWrite(path, written.reason)};
     cache_.reset();

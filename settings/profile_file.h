@@ -29,9 +29,13 @@ struct Snapshot;  // one reading of the file, never changed once made
 
 class ProfileFile {
 public:
+    // recoveryFolder keeps the copy that a rewrite in place (where the file's folder refuses new
+    // files) makes first; without one such a file is not written.
+    explicit ProfileFile(const QString& recoveryFolder = {});
+
     // The file at path as it is now. A stamp check tells whether the last reading still holds;
-    // only a changed file is read and parsed again. Unreadable reads as missing; failure, when
-    // given, then learns why.
+    // only a changed file is read and parsed again. A rewrite in place that was cut short is put
+    // right first. Unreadable reads as missing; failure, when given, then learns why.
     std::shared_ptr<const Snapshot> Current(const QString& path, WriteResult* failure = nullptr);
 
     // Stores every change, in order, with one replacement of the whole file, and nothing when a
@@ -47,6 +51,7 @@ private:
     // that is there could not be read.
     const std::shared_ptr<const Snapshot>& Refresh(const QString& path, WriteResult* failure);
 
+    QByteArray recoveryFolder_;
     QString path_;
     QByteArray nativePath_;
     std::shared_ptr<const Snapshot> cache_;

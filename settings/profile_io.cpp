@@ -1,6 +1,11 @@
 #include "settings/profile_io.h"
 
+#include "platform/paths/native_path.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDeadlineTimer>
+#include <QIODevice>
 #include <QRandomGenerator>
 #include <QtGlobal>
 
@@ -13,6 +18,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -125,9 +131,10 @@ void TakeOwnerAndMode(int fd, const struct stat& old)
 
 // The folder refuses new files, so the file cannot be replaced whole, yet the user may write the
 // file itself: rewriting it in place is then the only way to save at all. It gives up the atomic
-// replace, and a crash or a failing device midway can leave a mix of old and new. Running out of
-// room cannot: only the part past the old end needs new room, and it is written first and taken
-// back when it fails, before a byte of the old content is touched.
+// replace: a crash or a failing device midway leaves a mix of old and new, which the recovery copy
+// of RewriteKeepingCopy puts right. Running out of room leaves none: only the part past the old
+// end needs new room, and it is written first and taken back when it fails, before a byte of the
+// old content is touched.
 Failure RewriteInPlace(int fd, QByteArrayView bytes)
 {
     struct stat st {};
@@ -291,6 +298,205 @@ int WriteSynced(int fd, QByteArrayView bytes)
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 
+// The whole of the open file fd, seen to hold size bytes, from where it stands; a file that grows
+// past largest while it is read fails.
+Failure ReadOpen(int fd, qint64 size, qint64 largest, QByteArray* bytes)
+{
+    bytes->resize(qsizetype(size));
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes->size())
+            bytes->resize(filled + 4096);
+        const ssize_t got = ::read(fd, bytes->data() + filled, size_t(bytes->size() - filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            bytes->clear();
+            return FromErrno(errno, Stage::Write);
+        }
+        if (got == 0)
+            break;
+        filled += got;
+        if (filled > largest) {  // grew while we read it
+            bytes->clear();
+            return TooLarge(filled);
+        }
+    }
+    bytes->truncate(filled);
+    return {};
+}
+
+// Takes the lock on fd, waiting up to timeoutMs; false when another holds it that long. A file
+// system without locks gives it at once, as before there were any.
+bool LockWithin(int fd, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        const timespec pause{0, 10 * 1000000};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
+Failure StillSaving(int timeoutMs)
+{
+    return {kPermissionDenied, QStringLiteral("ほかのプログラムが保存を続けていて、%1 秒待っても終わりません")
+                                   .arg(timeoutMs / 1000)};
+}
+
+// Fills the new file fd with bytes, flushes it to the disk, names it when it has no name yet (temp
+// empty) and renames it over target. On failure target is as it was and the new file is gone.
+Failure FillAndRename(int fd, QByteArray* temp, const QByteArray& target, QByteArrayView bytes)
+{
+    if (const int error = WriteSynced(fd, bytes)) {
+        if (!temp->isEmpty())
+            ::unlink(temp->constData());
+        return FromErrno(error, Stage::Write);
+    }
+    if (temp->isEmpty()) {
+        if (const int error = NameTemporary(fd, target, temp))
+            return FromErrno(error, Stage::Rename);
+    }
+    if (::rename(temp->constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temp->constData());
+        return FromErrno(error, Stage::Rename);
+    }
+    // Makes the rename itself durable. The new file is in place by now, so a folder that cannot be
+    // synced (some file systems refuse) does not turn a good save into a failure.
+    const Descriptor folder(::open(FolderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        (void)::fsync(folder.get());
+    return {};
+}
+
+// The recovery copy of a rewrite in place: which file, the bytes it held, and a digest of the bytes
+// it was being given. The copy is whole once it has its name, as it gets it by a rename after it
+// was flushed; the digest of the old bytes guards against a device that gives back other bytes.
+struct RecoveryRecord {
+    QByteArray target;
+    quint64 device = 0;
+    quint64 inode = 0;
+    QByteArray newDigest;
+    QByteArray oldDigest;
+    QByteArray old;
+};
+
+constexpr quint32 kRecordMark = 0x53525657;  // "SRVW"
+
+QByteArray Digest(QByteArrayView bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+
+QByteArray Serialized(const RecoveryRecord& record)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    out << kRecordMark << record.target << record.device << record.inode << record.newDigest << record.oldDigest
+        << record.old;
+    return bytes;
+}
+
+std::optional<RecoveryRecord> Deserialized(const QByteArray& bytes)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 mark = 0;
+    RecoveryRecord record;
+    in >> mark >> record.target >> record.device >> record.inode >> record.newDigest >> record.oldDigest >> record.old;
+    if (in.status() != QDataStream::Ok || !in.atEnd() || mark != kRecordMark || Digest(record.old) != record.oldDigest)
+        return std::nullopt;
+    return record;
+}
+
+// Where the recovery copy of target lies: named after the file, and after its whole path, so that
+// two profiles of one name (a portable install and the user's own) keep their copies apart.
+QByteArray RecoveryCopyOf(const QByteArray& recoveryFolder, const QByteArray& target)
+{
+    const QByteArray name = target.mid(target.lastIndexOf('/') + 1).left(200);
+    return recoveryFolder + '/' + name + '.' + Digest(target).toHex().left(16) + ".rewrite";
+}
+
+Failure AboutCopy(const QByteArray& copy, const QString& what, const Failure& failure)
+{
+    return {failure.number, QStringLiteral("書き換えの控え %1 %2: %3").arg(TextOfNative(copy), what, failure.reason)};
+}
+
+// Opens the file at path, with flags (O_RDONLY or O_WRONLY), into *fd when it is still the file
+// `same`, not replaced meanwhile; *fd stays -1 on failure.
+Failure OpenSame(const QByteArray& path, int flags, const struct stat& same, int* fd)
+{
+    const int opened = ::open(path.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (opened < 0 || ::fstat(opened, &st) != 0) {
+        const Failure failure = FromErrno(errno, Stage::Open);
+        if (opened >= 0)
+            ::close(opened);
+        return failure;
+    }
+    if (st.st_dev != same.st_dev || st.st_ino != same.st_ino) {
+        ::close(opened);
+        return {kPathFileAccess, QStringLiteral("読み書きの間にほかのファイルに置き換えられました")};
+    }
+    *fd = opened;
+    return {};
+}
+
+// The bytes of the file at path when it is still the file `same`.
+Failure ReadSame(const QByteArray& path, const struct stat& same, QByteArray* bytes)
+{
+    int fd = -1;
+    if (const Failure opened = OpenSame(path, O_RDONLY, same, &fd); opened.failed())
+        return opened;
+    const Descriptor file(fd);
+    return ReadOpen(fd, same.st_size, kLargestProfile, bytes);
+}
+
+// The rewrite in place of the file fd (at target, as `old` tells) with bytes, its old content kept
+// first in a copy in recoveryFolder, from which the next reading puts it back if the rewrite does
+// not end. While the rewrite runs, the copy is held locked, so that a reading in another process
+// does not take it for one left behind.
+Failure RewriteKeepingCopy(const QByteArray& target, int fd, const struct stat& old, QByteArrayView bytes,
+                           const QByteArray& recoveryFolder, const std::function<void(RewriteStep)>& reached)
+{
+    if (recoveryFolder.isEmpty())
+        return {kPermissionDenied, QStringLiteral("フォルダに新しいファイルを作れないため書き換えるしかありませんが、"
+                                                  "途中で止まったときに元へ戻す控えを置くフォルダがありません")};
+    RecoveryRecord record{target, quint64(old.st_dev), quint64(old.st_ino), Digest(bytes), {}, {}};
+    if (const Failure read = ReadSame(target, old, &record.old); read.failed())
+        return read;
+    record.oldDigest = Digest(record.old);
+    if (const Failure made = MakeFolders(recoveryFolder); made.failed())
+        return {made.number, QStringLiteral("書き換えの控えを置くフォルダ %1 を作成できません: %2")
+                                 .arg(TextOfNative(recoveryFolder), made.reason)};
+    const QByteArray copy = RecoveryCopyOf(recoveryFolder, target);
+    ClearStaleTemporaries(copy);
+    int copyFd = -1;
+    QByteArray temp;
+    if (const int error = NewTemporary(copy, Temporary::Unnamed, &copyFd, &temp))
+        return AboutCopy(copy, QStringLiteral("を作成できません"), FromErrno(error, Stage::Open));
+    const Descriptor copyFile(copyFd);  // closed, and so unlocked, once it is removed
+    (void)::fchmod(copyFd, 0600);       // the settings are the user's own business
+    if (const Failure kept = FillAndRename(copyFd, &temp, copy, Serialized(record)); kept.failed())
+        return AboutCopy(copy, QStringLiteral("を書き込めません"), kept);
+    if (reached)
+        reached(RewriteStep::CopyKept);
+
+    const Failure written = RewriteInPlace(fd, bytes);
+    // A failed rewrite puts the old bytes back at once; if even that fails, the copy stays, and the
+    // next reading tries again.
+    if (written.failed() && RewriteInPlace(fd, record.old).failed())
+        return written;
+    if (!written.failed() && reached)
+        reached(RewriteStep::Rewritten);
+    ::unlink(copy.constData());
+    return written;
+}
+
 }  // namespace
 
 Stamp StampOf(const QByteArray& nativePath)
@@ -330,35 +536,9 @@ ReadOutcome ReadWhole(const QByteArray& nativePath)
     }
     // Taken before reading: if the file changes meanwhile, the next stamp differs and it is read again.
     out.stamp = StampFrom(st);
-    out.bytes.resize(qsizetype(st.st_size));
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == out.bytes.size())
-            out.bytes.resize(filled + 4096);
-        const ssize_t got = ::read(fd, out.bytes.data() + filled, size_t(out.bytes.size() - filled));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            out.kind = ReadOutcome::Kind::Failed;
-            out.failure = FromErrno(errno, Stage::Write);
-            ::close(fd);
-            out.bytes.clear();
-            return out;
-        }
-        if (got == 0)
-            break;
-        filled += got;
-        if (filled > kLargestProfile) {  // grew while we read it
-            ::close(fd);
-            out.kind = ReadOutcome::Kind::Failed;
-            out.failure = TooLarge(filled);
-            out.bytes.clear();
-            return out;
-        }
-    }
+    out.failure = ReadOpen(fd, st.st_size, kLargestProfile, &out.bytes);
     ::close(fd);
-    out.bytes.truncate(filled);
-    out.kind = ReadOutcome::Kind::Read;
+    out.kind = out.failure.failed() ? ReadOutcome::Kind::Failed : ReadOutcome::Kind::Read;
     return out;
 }
 
@@ -374,7 +554,8 @@ bool StampIsReliable(const Stamp& stamp, qint64 readStartedNs)
     return stamp.modifiedNs + margin <= readStartedNs && stamp.changedNs + margin <= readStartedNs;
 }
 
-Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes, Temporary temporary)
+Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes, const QByteArray& recoveryFolder,
+                     Temporary temporary, const std::function<void(RewriteStep)>& reached)
 {
     const QByteArray target = ResolvedTarget(nativePath);
     // Opening the old file for writing asks the system itself whether we may write it (its mode,
@@ -391,31 +572,69 @@ Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes, Tempora
     QByteArray temp;
     if (const int error = NewTemporary(target, temporary, &fd, &temp)) {
         if (hadOld && (error == EACCES || error == EPERM))
-            return RewriteInPlace(oldFile.get(), bytes);
+            return RewriteKeepingCopy(target, oldFile.get(), old, bytes, recoveryFolder, reached);
         return FromErrno(error, Stage::Open);
     }
     const Descriptor newFile(fd);  // closed, and so unlocked, only after the rename
     if (hadOld)
         TakeOwnerAndMode(fd, old);
-    if (const int error = WriteSynced(fd, bytes)) {
-        if (!temp.isEmpty())
-            ::unlink(temp.constData());
-        return FromErrno(error, Stage::Write);
-    }
-    if (temp.isEmpty()) {
-        if (const int error = NameTemporary(fd, target, &temp))
-            return FromErrno(error, Stage::Rename);
-    }
-    if (::rename(temp.constData(), target.constData()) != 0) {
+    return FillAndRename(fd, &temp, target, bytes);
+}
+
+Failure RecoverInterruptedRewrite(const QByteArray& nativePath, const QByteArray& recoveryFolder, int timeoutMs)
+{
+    if (recoveryFolder.isEmpty())
+        return {};
+    const QByteArray target = ResolvedTarget(nativePath);
+    const QByteArray copyPath = RecoveryCopyOf(recoveryFolder, target);
+    const Descriptor copy(::open(copyPath.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (copy.get() < 0) {
+        // A folder that we may not look into holds no copy of ours either: we could not have
+        // made one there. Only a copy that is there and cannot be read keeps the file unread.
         const int error = errno;
-        ::unlink(temp.constData());
-        return FromErrno(error, Stage::Rename);
+        struct stat st {};
+        if (error == ENOENT || error == ENOTDIR || ::stat(copyPath.constData(), &st) != 0)
+            return {};
+        return AboutCopy(copyPath, QStringLiteral("を読み込めません"), FromErrno(error, Stage::Open));
     }
-    // Makes the rename itself durable. The new file is in place by now, so a folder that cannot be
-    // synced (some file systems refuse) does not turn a good save into a failure.
-    const Descriptor folder(::open(FolderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0)
-        (void)::fsync(folder.get());
+    if (!LockWithin(copy.get(), timeoutMs))
+        return StillSaving(timeoutMs);
+    // The save that made it, or another reading, may have removed it while we waited.
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(copy.get(), &opened) != 0 || ::stat(copyPath.constData(), &named) != 0
+        || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+        return {};
+    QByteArray bytes;
+    if (const Failure read = ReadOpen(copy.get(), opened.st_size, kLargestProfile * 2, &bytes); read.failed())
+        return AboutCopy(copyPath, QStringLiteral("を読み込めません"), read);
+    const std::optional<RecoveryRecord> record = Deserialized(bytes);
+    if (!record)
+        return AboutCopy(copyPath, QStringLiteral("は壊れていて、元に戻せません"),
+                         {kPathFileAccess, QStringLiteral("中身を確かめてから消してください")});
+    if (record->target != target)
+        return {};  // another file's, whose name came out alike
+
+    // A file gone, or replaced whole since, is no longer the one the copy was made of; one that
+    // reads as the old or the new bytes whole needs nothing.
+    struct stat st {};
+    const bool there = ::stat(target.constData(), &st) == 0;
+    if (!there && errno != ENOENT && errno != ENOTDIR)
+        return FromErrno(errno, Stage::Open);
+    if (there && quint64(st.st_dev) == record->device && quint64(st.st_ino) == record->inode) {
+        QByteArray now;
+        if (const Failure read = ReadSame(target, st, &now); read.failed())
+            return read;
+        if (now != record->old && Digest(now) != record->newDigest) {
+            int fd = -1;
+            if (const Failure opened = OpenSame(target, O_WRONLY, st, &fd); opened.failed())
+                return opened;
+            const Descriptor file(fd);
+            if (const Failure restored = RewriteInPlace(fd, record->old); restored.failed())
+                return restored;
+        }
+    }
+    ::unlink(copyPath.constData());
     return {};
 }
 
@@ -431,23 +650,11 @@ Failure WriteLock::Take(const QByteArray& nativePath, int timeoutMs)
     fd_ = ::open(FolderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0)
         fd_ = ::open(target.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0)
+    if (fd_ < 0 || LockWithin(fd_, timeoutMs))
         return {};
-    const QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
-            return {};
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return {};  // a file system without locks: as before there were any
-        if (deadline.hasExpired())
-            break;
-        const timespec pause{0, 10 * 1000000};
-        ::nanosleep(&pause, nullptr);
-    }
     ::close(fd_);
     fd_ = -1;
-    return {kPermissionDenied, QStringLiteral("ほかのプログラムが保存を続けていて、%1 秒待っても終わりません")
-                                   .arg(timeoutMs / 1000)};
+    return StillSaving(timeoutMs);
 }
 
 Failure MakeFolders(const QByteArray& nativePath)

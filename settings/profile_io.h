@@ -1,11 +1,13 @@
 #pragma once
 // The few file-system calls the profile file needs: a cheap identity check, a whole read, and a
-// replacement that leaves either the old file or the new one, never a mix (save where a folder
-// that refuses new files leaves only a rewrite in place).
+// replacement that leaves either the old file or the new one, never a mix. Where a folder that
+// refuses new files leaves only a rewrite in place, a copy of the old file kept elsewhere puts it
+// back when the rewrite is cut short.
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 
 namespace profile::io {
 
@@ -54,11 +56,28 @@ bool StampIsReliable(const Stamp& stamp, qint64 readStartedNs);
 // Named; Named alone only for tests of the file systems that have no unnamed files.
 enum class Temporary { Unnamed, Named };
 
+// The points of a rewrite in place at which a test may stop the save, as a crash would: its
+// recovery copy kept, and the file rewritten with the copy not yet removed.
+enum class RewriteStep { CopyKept, Rewritten };
+
 // Writes bytes to a new file beside nativePath (or the file its links lead to), flushes it to the
 // disk and renames it over nativePath, keeping the old file's owner and mode. On failure
 // nativePath is as it was and the new file is gone, and a save killed midway leaves nothing that
-// the next one does not clear. A file in a folder that refuses new files is rewritten in place.
-Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes, Temporary temporary = Temporary::Unnamed);
+// the next one does not clear.
+// A file in a folder that refuses new files is rewritten in place, once a copy of what it holds
+// is kept in recoveryFolder (made when missing) and flushed to the disk; the copy goes when the
+// rewrite is done, or when a failed one has put the old bytes back. Without a recovery folder
+// such a file is not rewritten. reached, when given, is told each RewriteStep.
+Failure ReplaceWhole(const QByteArray& nativePath, QByteArrayView bytes, const QByteArray& recoveryFolder,
+                     Temporary temporary = Temporary::Unnamed,
+                     const std::function<void(RewriteStep)>& reached = {});
+
+// Puts the file at nativePath back as it was before a rewrite in place that was cut short (the
+// program killed, the machine down), from the copy that the rewrite kept in recoveryFolder; a
+// file that reads as the old one or the new one whole is left as it is. The copy then goes. A
+// save still at work holds its copy: this waits up to timeoutMs for it. Nothing to do when there
+// is no copy; a failure, and the copy kept for the next try, when the file cannot be put back.
+Failure RecoverInterruptedRewrite(const QByteArray& nativePath, const QByteArray& recoveryFolder, int timeoutMs);
 
 // The right to read the file at nativePath, change it and replace it, held by one save at a time
 // for as long as the object lives: of two saves at once, in this process or in two, the second

@@ -26,12 +26,13 @@ bool MayWrite(const QString& path, int what)
 // and the XDG rules have it ignored. An empty one counts as unset.
 bool Usable(const QString& path) { return path.startsWith(u'/'); }
 
-QString ConfigHome(const ConfigEnvironment& environment)
+// The folder that an XDG variable names, or the one below home that stands for it when it is unset.
+QString XdgHome(const QString& variable, const ConfigEnvironment& environment, const QString& belowHome)
 {
-    if (Usable(environment.xdgConfigHome))
-        return environment.xdgConfigHome;
+    if (Usable(variable))
+        return variable;
     if (Usable(environment.home))
-        return platform::JoinPath(environment.home, QStringLiteral(".config"));
+        return platform::JoinPath(environment.home, belowHome);
     return {};
 }
 
@@ -40,7 +41,8 @@ QString ConfigHome(const ConfigEnvironment& environment)
 ConfigEnvironment ConfigEnvironment::Current()
 {
     // Paths are bytes to the system: taken as the file names they are, every byte kept.
-    return {TextOfNative(qgetenv("XDG_CONFIG_HOME")), TextOfNative(qgetenv("HOME"))};
+    return {TextOfNative(qgetenv("XDG_CONFIG_HOME")), TextOfNative(qgetenv("HOME")),
+            TextOfNative(qgetenv("XDG_STATE_HOME"))};
 }
 
 QString Place::ReadPath() const
@@ -58,11 +60,17 @@ Place DecidePlace(const QString& appDirectory, const ConfigEnvironment& environm
     // Making a file in a folder takes the right to write it and to pass through it.
     if (MayWrite(appDirectory, W_OK | X_OK) || MayWrite(programFile, W_OK))
         return {programFile, {}};
-    const QString configHome = ConfigHome(environment);
+    const QString configHome = XdgHome(environment.xdgConfigHome, environment, QStringLiteral(".config"));
     if (configHome.isEmpty())
         return {programFile, {}};
     const QString folder = platform::JoinPath(configHome, QStringLiteral("sorvane"));
     return {programFile, platform::JoinPath(folder, QStringLiteral("sorvy.ini"))};
+}
+
+QString RecoveryFolder(const ConfigEnvironment& environment)
+{
+    const QString stateHome = XdgHome(environment.xdgStateHome, environment, QStringLiteral(".local/state"));
+    return stateHome.isEmpty() ? QString() : platform::JoinPath(stateHome, QStringLiteral("sorvane"));
 }
 
 }  // namespace profile

@@ -8,12 +8,14 @@
 
 namespace profile {
 
-// What the environment says of the user's configuration folder; empty where a variable is unset.
+// What the environment says of the user's configuration and state folders; empty where a
+// variable is unset.
 struct ConfigEnvironment {
     QString xdgConfigHome;
     QString home;
+    QString xdgStateHome;
 
-    // This process's XDG_CONFIG_HOME and HOME.
+    // This process's XDG_CONFIG_HOME, HOME and XDG_STATE_HOME.
     static ConfigEnvironment Current();
 };
 
@@ -38,5 +40,10 @@ struct Place {
 // $XDG_CONFIG_HOME/sorvane/sorvy.ini, or ~/.config/sorvane/sorvy.ini when that variable is unset.
 // With no home to go to, the program's folder stays the place, and its saves report why they fail.
 Place DecidePlace(const QString& appDirectory, const ConfigEnvironment& environment);
+
+// Where a save that can only rewrite the profile in place first keeps a copy of it, to put it back
+// if the rewrite is cut short: $XDG_STATE_HOME/sorvane, or ~/.local/state/sorvane when that
+// variable is unset; empty text with no home to go to.
+QString RecoveryFolder(const ConfigEnvironment& environment);
 
 }  // namespace profile

@@ -84,7 +84,9 @@ QString ReadIn(const profile::Snapshot& file, const QString& section, const QStr
 }  // namespace
 
 PubMod::PubMod(const QString& appDirectory, const profile::ConfigEnvironment& environment)
-    : place_(profile::DecidePlace(appDirectory, environment)), plugInPath_{}
+    : place_(profile::DecidePlace(appDirectory, environment)),
+      profile_(profile::RecoveryFolder(environment)),
+      plugInPath_{}
 {
 }
 
@@ -188,16 +190,21 @@ QString PubMod::BuildDisplayPattern() const
 //  57  the device failed while the old file was read or the new one written or flushed
 //  61  the disk or the quota is full, or the file size limit is reached
 //  70  permission denied (to read the old file, to write it, or, when there is none, to make it
-//      in its folder), or a read-only file system; or another save that does not end
+//      in its folder), or a read-only file system; or another save that does not end; or a file
+//      whose folder refuses new files, with no folder for the copy that a rewrite in place keeps
+//      first
 //  75  the old file cannot be read for another reason (a folder or another kind of file, a loop
 //      of links, over 64 MiB), so it is not replaced; or the new file cannot be named or renamed
 //  76  the folder does not exist, or that of the file a link leads to
 // The first save into the user's own profile makes its folder, and a folder it cannot make gives
 // the same numbers, the description naming the folder: 70 not permitted, 61 no room, 76 a file
 // where a folder should be, 75 anything else (a name too long, a loop of links).
+// A rewrite in place reports the failures to make that copy's folder or to write the copy by the
+// same numbers, the description naming the copy.
 // Errors 5 and 6 found in the settings themselves stop the save before anything is touched. Every
-// other failure leaves the old file as it was (but for a device that fails in the middle of a
-// rewrite in place). A save that could not write the file replaces nothing: settings that would
+// other failure leaves the old file as it was (a device that fails in the middle of a rewrite in
+// place included: the old bytes go back at once, or from the copy at the next start). A save
+// that could not write the file replaces nothing: settings that would
 // be gone at the next start must not seem kept. Only when unwritten is Apply do the tables and
 // File1 take them for this run all the same.
 SaveStatus PubMod::SaveSettings(const std::vector<SettingsEntry>& entries, const QString& editorPath,

@@ -198,6 +198,9 @@ private slots:
         QTest::newRow("a line break pasted at the end") << "css\r\n" << before + QStringList{"-css"};
         QTest::newRow("equals sign and bracket are stored as they are") << "]a=b" << before + QStringList{"-]a=b"};
         QTest::newRow("two dots") << "tar.gz" << before + QStringList{"-tar.gz"};
+        // Two UTF-16 units, one character.
+        QTest::newRow("a character outside the Basic Multilingual Plane")
+            << QString::fromUtf8("𠮷") << before + QStringList{QString::fromUtf8("-𠮷")};
     }
 
     void add()
@@ -225,9 +228,12 @@ private slots:
         QTest::newRow("line break inside") << "a\nb" << QString::fromUtf8("a␊b") << control;
         QTest::newRow("NUL") << QString("a") + QChar(0) + "b" << QString::fromUtf8("a␀b") << control;
         QTest::newRow("tab inside") << "a\tb" << QString::fromUtf8("a␉b") << control;
+        QTest::newRow("half of a surrogate pair") << QString(QChar(0xD842)) + "a" << QString::fromUtf8("\uFFFDa") << control;
         QTest::newRow("path separator") << "a/b" << "a/b" << QStringLiteral("「/」はファイル名に使えないため、拡張子にも使えません。");
         const QString wildcard = QStringLiteral("「*」と「?」は、ほかの拡張子のファイルまで表示するワイルドカードになるため使えません。");
         QTest::newRow("star") << "h*" << "h*" << wildcard;
+        QTest::newRow("a character outside the Basic Multilingual Plane, named whole")
+            << QString::fromUtf8("𠮷*") << QString::fromUtf8("𠮷*") << wildcard;
         QTest::newRow("question mark") << "ht?" << "ht?" << wildcard;
         QTest::newRow("longer than any file name holds") << QString(300, u'x') << QString(60, u'x') + QString::fromUtf8("…")
                                                          << QStringLiteral("長すぎます（300 バイトあります）。拡張子はファイル名に収まる 253 バイトまでです。");

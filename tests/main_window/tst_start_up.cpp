@@ -39,9 +39,11 @@ const QByteArray kProfile = "[Extension]\r\nNumExt=1\r\nExt0=1,htm\r\nExt1=1,txt
 
 // A program folder with its profile, a folder to start in, and the window, not yet loaded.
 struct Env {
-    Env(const QString& start, const QString& commandLine, const QByteArray& profile = kProfile)
+    Env(const QString& start, const QString& commandLine, const QByteArray& profile = kProfile,
+        std::vector<DriveInfo> drives = {{QStringLiteral("/"), QString()}})
     {
         QVERIFY(WriteFile(app.filePath(QStringLiteral("sorvy.ini")), profile));
+        desktop.drives = std::move(drives);
         desktop.appDirectory = app.path();
         desktop.currentDirectory = start;
         desktop.commandLine = commandLine;
@@ -73,20 +75,22 @@ private slots:
         dir_ = std::make_unique<RemovableTemporaryDir>();
         QVERIFY(dir_->isValid());
         const QDir dir(dir_->path());
-        for (const char* folder : {"start", "sub", "ro", ".dot", "locked"})
+        for (const char* folder : {"start", "sub", "ro", ".dot", "locked", "unlisted"})
             QVERIFY(dir.mkdir(QString::fromUtf8(folder)));
-        for (const char* file : {"start/s.htm", "a.htm", "a b 会議.htm", "sub/in.txt", "ro/r.htm"})
+        for (const char* file : {"start/s.htm", "a.htm", "a b 会議.htm", "sub/in.txt", "ro/r.htm", "unlisted/u.htm"})
             QVERIFY(WriteFile(dir.filePath(QString::fromUtf8(file))));
         QVERIFY(MakeLegacyNames(dir_->path()));
         QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("ro")),
                                       QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
         QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("locked")), {}));
+        // Its files can be opened by their names, but it cannot be listed.
+        QVERIFY(QFile::setPermissions(dir.filePath(QStringLiteral("unlisted")), QFile::WriteOwner | QFile::ExeOwner));
     }
 
     void cleanup()
     {
         // Give the folders back their rights, or the fixture cannot be removed.
-        for (const char* folder : {"ro", "locked"})
+        for (const char* folder : {"ro", "locked", "unlisted", "big"})
             QFile::setPermissions(dir_->filePath(QString::fromUtf8(folder)), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
@@ -120,12 +124,15 @@ private slots:
         QTest::newRow("a dot-folder") << "@/.dot" << "@/.dot" << "" << QStringList{} << "";
         QTest::newRow("a folder the user may not read")
             << "@/locked" << start << "" << QStringList{} << "0||コマンドラインが異常です。\r\n@/locked";
+        // The folder goes to the lists before the page to the view: the page is not shown.
+        QTest::newRow("a file in a folder that can be entered but not listed")
+            << "@/unlisted/u.htm" << start << "" << QStringList{} << "0||コマンドラインが異常です。\r\n@/unlisted/u.htm";
     }
 
     void commandLine()
     {
         QFETCH(QString, commandLine);
-        if (commandLine.endsWith(u"locked"))
+        if (NeedsAnOrdinaryUser(commandLine))
             SORVANE_AS_UNPRIVILEGED();
         QFETCH(QString, folder);
         QFETCH(QString, chosen);
@@ -181,9 +188,16 @@ private slots:
     void pageInABigFolderShowsBeforeTheLists_data()
     {
         QTest::addColumn<QString>("then");
-        QTest::newRow("the page is shown") << "shown";
-        QTest::newRow("the page never ends loading") << "never";
-        QTest::newRow("the user opens a folder first") << "folder";
+        QTest::addColumn<bool>("secondDrive");  // the fixture's folder is the root of a drive of its own
+        QTest::addColumn<bool>("listable");
+        QTest::newRow("the page is shown") << "shown" << false << true;
+        QTest::newRow("the page never ends loading") << "never" << false << true;
+        QTest::newRow("the user opens a folder first") << "folder" << false << true;
+        // Choosing the drive moves the folder list to its root: that is no folder the user opened.
+        QTest::newRow("the page is shown, on a second drive") << "shown" << true << true;
+        QTest::newRow("the user opens a folder first, on a second drive") << "folder" << true << true;
+        // The page was shown first; the failure to list its folder takes it away again.
+        QTest::newRow("the folder cannot be listed") << "shown" << false << false;
     }
 
     // The page goes first; the lists read its folder of thousands of files once the page is
@@ -191,6 +205,10 @@ private slots:
     void pageInABigFolderShowsBeforeTheLists()
     {
         QFETCH(QString, then);
+        QFETCH(bool, secondDrive);
+        QFETCH(bool, listable);
+        if (!listable)
+            SORVANE_AS_UNPRIVILEGED();
         const QString big = dir_->filePath(QStringLiteral("big"));
         QVERIFY(QDir().mkpath(big));
         const QString stem = QStringLiteral("a page of the site, with a long name to fill the folder");
@@ -198,12 +216,18 @@ private slots:
             QVERIFY2(i < 50000, "the folder does not grow");
             QVERIFY(WriteFile(QStringLiteral("%1/%2 %3.htm").arg(big, stem).arg(i, 5, 10, QChar(u'0'))));
         }
+        if (!listable)
+            QVERIFY(QFile::setPermissions(big, QFile::WriteOwner | QFile::ExeOwner));
         const QString name = stem + QStringLiteral(" 00000.htm");
-        Env env(dir_->filePath(QStringLiteral("start")), big + u'/' + name);
+        const QString page = big + u'/' + name;
+        std::vector<DriveInfo> drives{{QStringLiteral("/"), QString()}};
+        if (secondDrive)
+            drives.push_back({dir_->path(), QStringLiteral("USB")});
+        Env env(dir_->filePath(QStringLiteral("start")), page, kProfile, drives);
         env.main->Form_Load();
-        QCOMPARE(env.brow.navigated, QStringList{QStringLiteral("file:///") + big + u'/' + name});
+        QCOMPARE(env.brow.navigated, QStringList{QStringLiteral("file:///") + page});
         QVERIFY(env.brow.Visible());
-        QVERIFY(env.main->Dir1->Path().isEmpty());
+        QCOMPARE(env.main->Dir1->Path(), secondDrive ? dir_->path() : QString());
         QCOMPARE(env.pub.PlugInPath()[1], QStringLiteral("/opt/ftp"));
 
         const QString sub = dir_->filePath(QStringLiteral("sub"));
@@ -211,11 +235,16 @@ private slots:
             QVERIFY(env.main->Dir1->setPath(sub).isEmpty());
         if (then != u"never")
             emit env.brow.DocumentComplete();
-        const QString expected = then == u"folder" ? sub : big;
+        QString expected = then == u"folder" ? sub : big;
+        if (!listable)
+            expected = dir_->filePath(QStringLiteral("start"));
         QTRY_COMPARE_WITH_TIMEOUT(env.main->Dir1->Path(), expected, Main::kListsWaitMs + 5000);
         QCOMPARE(env.main->File1->Path(), expected);
-        QCOMPARE(env.main->File1->FileName(), then == u"folder" ? QString() : name);
-        QVERIFY(env.Messages().isEmpty());
+        QCOMPARE(env.main->File1->FileName(), expected == big ? name : QString());
+        QCOMPARE(env.main->Drive1->Drive(), secondDrive ? dir_->path() : QStringLiteral("/"));
+        QCOMPARE(env.Messages(),
+                 listable ? QStringList{} : QStringList{QStringLiteral("0||コマンドラインが異常です。\r\n") + page});
+        QCOMPARE(env.brow.Visible(), listable);
         // A late end of loading changes nothing.
         emit env.brow.DocumentComplete();
         QCOMPARE(env.main->Dir1->Path(), expected);
@@ -247,6 +276,9 @@ private slots:
                                                    << QStringList{"file:///@/a.htm"} << "" << QStringList{};
         QTest::newRow("gone since it was dragged") << QStringList{"file://@/gone.htm"} << start << "" << QStringList{}
                                                    << "@/gone.htm が見つかりません" << QStringList{};
+        QTest::newRow("a file in a folder that can be entered but not listed")
+            << QStringList{"file://@/unlisted/u.htm"} << start << "" << QStringList{}
+            << "ファイル @/unlisted/u.htm を開けませんでした" << QStringList{};
         QTest::newRow("a file on a server")
             << QStringList{"file://server/share/a.htm"} << start << "" << QStringList{}
             << "//server/share/a.htm はこのコンピューターのファイルではないため、開けません" << QStringList{};
@@ -261,6 +293,8 @@ private slots:
     void drop()
     {
         QFETCH(QStringList, urls);
+        if (NeedsAnOrdinaryUser(urls.first()))
+            SORVANE_AS_UNPRIVILEGED();
         QFETCH(QString, folder);
         QFETCH(QString, chosen);
         QFETCH(QStringList, navigated);
@@ -397,6 +431,12 @@ private slots:
     }
 
 private:
+    // Root may read any folder: the rows about folders the user may not read run as another user.
+    static bool NeedsAnOrdinaryUser(const QString& path)
+    {
+        return path.contains(u"/locked") || path.contains(u"/unlisted");
+    }
+
     std::unique_ptr<RemovableTemporaryDir> dir_;
 };
 

@@ -259,7 +259,8 @@ void TestProfileFile::legacyCp932FileKeepsItsBytes()
 void TestProfileFile::writtenValueReadsBackInEitherEncoding_data()
 {
     QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<QString>("key");  // in section S
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("otherKey");
     QTest::addColumn<QString>("otherValue");  // what it read before and must still read
@@ -268,22 +269,32 @@ void TestProfileFile::writtenValueReadsBackInEitherEncoding_data()
     // 表 is 0x95 0x5C in Shift_JIS, never UTF-8; ﾊｲ is 0xCA 0xB2, which is also the UTF-8 of ʲ.
     const QString hai = QString::fromUtf8("ﾊｲ");
     QTest::newRow("last Shift_JIS line replaced by half-width kana")
-        << QByteArray("[S]\r\nK=\x95\x5c\r\nL=plain\r\n") << "K" << hai << "L" << "plain" << false;
+        << QByteArray("[S]\r\nK=\x95\x5c\r\nL=plain\r\n") << "S" << "K" << hai << "L" << "plain" << false;
     QTest::newRow("half-width kana beside a line that stays Shift_JIS")
-        << QByteArray("[S]\r\nK=\x95\x5c\r\nL=\x95\x5c\r\n") << "K" << hai << "L" << QString::fromUtf8("表") << true;
+        << QByteArray("[S]\r\nK=\x95\x5c\r\nL=\x95\x5c\r\n") << "S" << "K" << hai << "L" << QString::fromUtf8("表") << true;
     QTest::newRow("path in a half-width folder kept when the last Shift_JIS line goes")
-        << QByteArray("[S]\r\nEditor=/opt/\xca\xb2/ed\r\nK=\x95\x5c\r\n") << "K" << "/usr/bin/ftp" << "Editor"
+        << QByteArray("[S]\r\nEditor=/opt/\xca\xb2/ed\r\nK=\x95\x5c\r\n") << "S" << "K" << "/usr/bin/ftp" << "Editor"
         << QString::fromUtf8("/opt/ﾊｲ/ed") << false;
     QTest::newRow("Shift_JIS file with a byte that is no character stays Shift_JIS")
-        << QByteArray("[S]\r\nK=\x95\x5c\r\n; \x80\r\nL=\x95\x5c\r\n") << "K" << hai << "L" << QString::fromUtf8("表")
+        << QByteArray("[S]\r\nK=\x95\x5c\r\n; \x80\r\nL=\x95\x5c\r\n") << "S" << "K" << hai << "L" << QString::fromUtf8("表")
         << true;
-    QTest::newRow("half-width kana into a UTF-8 file") << QByteArray("[S]\r\nK=x\r\nL=ｱ\r\n") << "K" << hai << "L"
+    QTest::newRow("half-width kana into a UTF-8 file") << QByteArray("[S]\r\nK=x\r\nL=ｱ\r\n") << "S" << "K" << hai << "L"
                                                        << QString::fromUtf8("ｱ") << false;
+    // Qt's CP932 table swaps three control bytes with UTF-8's: a file left with ASCII alone reads
+    // them otherwise. The value of v is U+007F in CP932, U+001C in UTF-8.
+    QTest::newRow("Shift_JIS file left with ASCII alone, a control byte untouched")
+        << QByteArray::fromHex("5b415d0d0a763d1c0d0a6b3d82a00d0a") << "A" << "k" << "x" << "v" << QString(QChar(0x7F))
+        << false;
+    // 0x81 before "=" is no character and reads as U+001A, which CP932 writes as 0x7F.
+    QTest::newRow("key that is no CP932 character rewritten with its own bytes")
+        << QByteArray::fromHex("5b020d813d") << QString(QChar(0x02)) << QString(QChar(0x1A)) << "" << QString(QChar(0x1A))
+        << "" << true;
 }
 
 void TestProfileFile::writtenValueReadsBackInEitherEncoding()
 {
     QFETCH(QByteArray, before);
+    QFETCH(QString, section);
     QFETCH(QString, key);
     QFETCH(QString, value);
     QFETCH(QString, otherKey);
@@ -291,12 +302,12 @@ void TestProfileFile::writtenValueReadsBackInEitherEncoding()
     QFETCH(bool, staysCp932);
 
     QVERIFY(WriteFile(ProfilePath(), before));
-    QCOMPARE(PubMod(dir_.path()).ReadIni("S", otherKey, "?"), otherValue);
-    QCOMPARE(PubMod(dir_.path()).WriteIni("S", key, value), 1);
+    QCOMPARE(PubMod(dir_.path()).ReadIni(section, otherKey, "?"), otherValue);
+    QCOMPARE(PubMod(dir_.path()).WriteIni(section, key, value), 1);
     // A new reader, which knows nothing of what was written, reads what was written.
     PubMod next(dir_.path());
-    QCOMPARE(next.ReadIni("S", key, "?"), value);
-    QCOMPARE(next.ReadIni("S", otherKey, "?"), otherValue);
+    QCOMPARE(next.ReadIni(section, key, "?"), value);
+    QCOMPARE(next.ReadIni(section, otherKey, "?"), otherValue);
     const QByteArray after = ReadFile(ProfilePath());
     QCOMPARE(!QByteArrayView(after).isValidUtf8(), staysCp932);
 }

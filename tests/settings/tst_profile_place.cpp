@@ -255,7 +255,7 @@ void TestProfilePlace::loadAndSaveFindTheirFile()
         xdgValue = Path("xdg");
     else if (xdg == u"relative")
         xdgValue = QStringLiteral("xdg");
-    const Outcome outcome = Run({xdgValue, Path("home")}, who == u"user");
+    const Outcome outcome = Run({xdgValue, Path("home"), {}}, who == u"user");
 
     QCOMPARE(outcome.loaded, LoadedFrom(reads));
     QCOMPARE(outcome.number, 0);
@@ -309,7 +309,7 @@ void TestProfilePlace::userFolderCannotBeMade()
     MakeFolder("xdg", 0755);
     if (obstacle == u"file in the way")
         PutFile("xdg/sorvane", "not a folder", 0644);
-    profile::ConfigEnvironment environment{{}, Path("home")};
+    profile::ConfigEnvironment environment{{}, Path("home"), {}};
     if (obstacle == u"file in the way")
         environment.xdgConfigHome = Path("xdg");
     else if (obstacle == u"no home")

@@ -64,8 +64,35 @@ SaveStatus Decoded(const QByteArray& bytes)
 }
 
 // With no home to move to, the profile stays beside the program whoever may write there: the
-// cases of a folder that refuses the user then show how its save fails.
+// cases of a folder that refuses the user then show how its save fails. Nor is there a folder for
+// the copy that a rewrite in place keeps first.
 const profile::ConfigEnvironment kNoHome{};
+
+// No home either, but a state folder for the recovery copy of a rewrite in place.
+profile::ConfigEnvironment StateOnly(const QString& stateHome) { return {{}, {}, stateHome}; }
+
+// A profile listing count extensions, stem0 to stem<count - 1>, and what a load makes of it.
+QByteArray ProfileOf(const QString& stem, int count)
+{
+    QByteArray bytes = "[Extension]\r\nNumExt=" + QByteArray::number(count - 1) + "\r\n";
+    for (int i = 0; i < count; ++i)
+        bytes += "Ext" + QByteArray::number(i) + "=1," + stem.toUtf8() + QByteArray::number(i) + "\r\n";
+    return bytes;
+}
+
+QStringList ListOf(const QString& stem, int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list << stem + QString::number(i);
+    return list;
+}
+
+// A folder that the test user owns and may write, for the tests run as that user.
+bool GiveToTestUser(const QString& folder)
+{
+    return ::chown(QFile::encodeName(folder).constData(), unprivileged::TestUser(), unprivileged::TestGroup()) == 0;
+}
 
 QString PatternOf(const QStringList& exts)
 {
@@ -108,6 +135,9 @@ private slots:
     void saveWritesThroughLinks();
     void killedSaveLeavesNothing_data();
     void killedSaveLeavesNothing();
+    void interruptedRewriteReadsOldOrNew_data();
+    void interruptedRewriteReadsOldOrNew();
+    void stateFolderClosedToTheUser();
     void staleTemporariesCleared();
     void hugeProfileRefusedUnread_data();
     void hugeProfileRefusedUnread();
@@ -486,13 +516,16 @@ void TestPubMod::permissionsDecideTheSave_data()
     QTest::addColumn<int>("fileMode");
     QTest::addColumn<int>("folderMode");
     QTest::addColumn<int>("sizeLimit");  // the largest file the saving process may make; 0 for no limit
+    QTest::addColumn<bool>("stateHome");  // a folder for the copy a rewrite in place keeps first
     QTest::addColumn<int>("number");
 
-    QTest::newRow("read-only file in a writable folder") << 0444 << 0755 << 0 << 70;
-    QTest::newRow("read-only file in a read-only folder") << 0444 << 0555 << 0 << 70;
-    QTest::newRow("folder closed to the user") << 0644 << 0000 << 0 << 70;
-    QTest::newRow("writable file in a read-only folder") << 0644 << 0555 << 0 << 0;
-    QTest::newRow("writable file in a read-only folder, no room to grow") << 0644 << 0555 << 200 << 61;
+    QTest::newRow("read-only file in a writable folder") << 0444 << 0755 << 0 << true << 70;
+    QTest::newRow("read-only file in a read-only folder") << 0444 << 0555 << 0 << true << 70;
+    QTest::newRow("folder closed to the user") << 0644 << 0000 << 0 << true << 70;
+    QTest::newRow("writable file in a read-only folder") << 0644 << 0555 << 0 << true << 0;
+    QTest::newRow("writable file in a read-only folder, no room to grow") << 0644 << 0555 << 200 << true << 61;
+    // A rewrite that could be cut short with nothing to put the file back from is not begun.
+    QTest::newRow("writable file in a read-only folder, nowhere to keep a copy") << 0644 << 0555 << 0 << false << 70;
 }
 
 void TestPubMod::permissionsDecideTheSave()
@@ -500,8 +533,11 @@ void TestPubMod::permissionsDecideTheSave()
     QFETCH(int, fileMode);
     QFETCH(int, folderMode);
     QFETCH(int, sizeLimit);
+    QFETCH(bool, stateHome);
     QFETCH(int, number);
 
+    QTemporaryDir state;
+    QVERIFY(GiveToTestUser(state.path()));
     // Both belong to the user who saves; only their modes differ.
     const QByteArray old("[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n; a comment\r\n");
     QVERIFY(WriteFile(ProfilePath(), old));
@@ -522,7 +558,7 @@ void TestPubMod::permissionsDecideTheSave()
                 limit.rlim_cur = rlim_t(sizeLimit);
                 ::setrlimit(RLIMIT_FSIZE, &limit);
             }
-            PubMod pub(dir_->path(), kNoHome);
+            PubMod pub(dir_->path(), stateHome ? StateOnly(state.path()) : kNoHome);
             return Encoded(pub.SaveSettings(Entries(texts, {1, 0, 1}), "/ed", "", {}));
         },
         true, &sent);
@@ -536,6 +572,7 @@ void TestPubMod::permissionsDecideTheSave()
     QCOMPARE(after.st_mode, before.st_mode);
     QCOMPARE(after.st_uid, before.st_uid);
     QCOMPARE(FolderEntries(dir_->path()), QStringList{"sorvy.ini"});
+    QCOMPARE(FolderEntries(state.filePath("sorvane")), QStringList{});  // the copy goes with the rewrite
     if (number != 0) {
         QVERIFY2(status.description.startsWith("ファイル " + ProfilePath() + " "), qPrintable(status.description));
         QVERIFY2(status.description.section(": ", 1).size() > 0, qPrintable(status.description));
@@ -663,7 +700,7 @@ void TestPubMod::killedSaveLeavesNothing()
             if (unnamed)
                 PubMod(dir_->path()).SaveSettings(entries, "", "", {});
             else
-                profile::io::ReplaceWhole(Native(ProfilePath()), QByteArray(16384, 'x'),
+                profile::io::ReplaceWhole(Native(ProfilePath()), QByteArray(16384, 'x'), {},
                                           profile::io::Temporary::Named);
             return QByteArray("not killed");
         },
@@ -698,6 +735,115 @@ void TestPubMod::staleTemporariesCleared()
     kept << "sorvy.ini";
     kept.sort();
     QCOMPARE(FolderEntries(dir_->path()), kept);
+}
+
+// Where the folder refuses new files, the save rewrites the file in place. Cut short anywhere, the
+// next start reads the old file or the new one whole, never the first entries new and the rest old.
+void TestPubMod::interruptedRewriteReadsOldOrNew_data()
+{
+    QTest::addColumn<QString>("stop");
+    QTest::addColumn<int>("sizeLimit");  // past it the saving process is killed; 0 for no limit
+    QTest::addColumn<bool>("readsNew");
+    QTest::addColumn<bool>("saveFirst");  // the next start saves a key before it reads anything
+
+    QTest::newRow("killed while its copy of the old file is written") << "" << 1024 << false << false;
+    QTest::newRow("killed while the file grows past its old end") << "" << 8192 << false << false;
+    QTest::newRow("killed halfway through the old content") << "halfway" << 0 << false << false;
+    QTest::newRow("killed once rewritten, before the copy goes") << "rewritten" << 0 << true << false;
+    // The save starts from the old file, not from the mix.
+    QTest::newRow("killed halfway, then a save") << "halfway" << 0 << false << true;
+}
+
+void TestPubMod::interruptedRewriteReadsOldOrNew()
+{
+    QFETCH(QString, stop);
+    QFETCH(int, sizeLimit);
+    QFETCH(bool, readsNew);
+    QFETCH(bool, saveFirst);
+
+    // About 2.5 KB, and a save of about 30 KB over it.
+    const QByteArray old = ProfileOf("old", 200);
+    const QByteArray fresh = ProfileOf("new", 2000);
+    QVERIFY(WriteFile(ProfilePath(), old));
+    QTemporaryDir state;
+    const profile::ConfigEnvironment environment = StateOnly(state.path());
+    const QString copies = profile::RecoveryFolder(environment);
+    QVERIFY(GiveToTestUser(state.path()) && GiveToTestUser(dir_->path()) && GiveToTestUser(ProfilePath()));
+    QCOMPARE(::chmod(Native(dir_->path()).constData(), 0555), 0);
+
+    QByteArray unused;
+    const int wait = unprivileged::RunInChild(
+        [&] {
+            // Past its file size limit a process gets SIGXFSZ in the middle of a write; the child
+            // answers it with SIGKILL, a death that no code of the save sees coming.
+            std::signal(SIGXFSZ, [](int) { ::kill(::getpid(), SIGKILL); });
+            if (sizeLimit > 0) {
+                rlimit limit{};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = rlim_t(sizeLimit);
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            profile::io::ReplaceWhole(
+                Native(ProfilePath()), fresh, Native(copies), profile::io::Temporary::Unnamed,
+                [&](profile::io::RewriteStep step) {
+                    if (stop == "halfway" && step == profile::io::RewriteStep::CopyKept) {
+                        // As the rewrite goes: the part past the old end, then the old content
+                        // from the start, here up to its middle.
+                        const int fd = ::open(Native(ProfilePath()).constData(), O_WRONLY);
+                        const QByteArray head = fresh.first(old.size());
+                        if (::pwrite(fd, fresh.constData() + old.size(), size_t(fresh.size() - old.size()),
+                                     off_t(old.size())) > 0
+                            && ::pwrite(fd, head.constData(), size_t(head.size() / 2), 0) > 0)
+                            ::kill(::getpid(), SIGKILL);
+                    }
+                    if (stop == "rewritten" && step == profile::io::RewriteStep::Rewritten)
+                        ::kill(::getpid(), SIGKILL);
+                });
+            return QByteArray("not killed");
+        },
+        true, &unused);
+    QVERIFY2(WIFSIGNALED(wait) && WTERMSIG(wait) == SIGKILL, unused.constData());
+    if (stop == "halfway")
+        QVERIFY(ReadFile(ProfilePath()) != old && ReadFile(ProfilePath()) != fresh);  // the mix the copy puts right
+
+    // The next start, as the user.
+    QByteArray loaded;
+    const int started = unprivileged::RunInChild(
+        [&] {
+            PubMod next(dir_->path(), environment);
+            if (saveFirst && next.WriteIni("Plug-In", "FTP", "/ftp") != 1)
+                return QByteArray("save failed");
+            return next.LoadExtList() ? ToList(next.ExtList()).join(u'|').toUtf8() : QByteArray("load failed");
+        },
+        true, &loaded);
+    QCOMPARE(::chmod(Native(dir_->path()).constData(), 0700), 0);
+    QVERIFY(WIFEXITED(started) && WEXITSTATUS(started) == 0);
+    QCOMPARE(loaded, (readsNew ? ListOf("new", 2000) : ListOf("old", 200)).join(u'|').toUtf8());
+    QVERIFY(ReadFile(ProfilePath()) == (readsNew ? fresh : old) + (saveFirst ? "[Plug-In]\r\nFTP=/ftp\r\n" : ""));
+    QCOMPARE(FolderEntries(copies).filter(".rewrite"), QStringList{});
+    QCOMPARE(FolderEntries(dir_->path()), QStringList{"sorvy.ini"});
+}
+
+// The state folder serves a rewrite in place alone: closed to the user (a HOME that is another
+// user's), it keeps neither a reading nor a save that replaces the file whole from going ahead.
+void TestPubMod::stateFolderClosedToTheUser()
+{
+    QVERIFY(WriteFile(ProfilePath(), "[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
+    QVERIFY(GiveToTestUser(dir_->path()) && GiveToTestUser(ProfilePath()));
+    QTemporaryDir state;
+    QCOMPARE(::chmod(Native(state.path()).constData(), 0000), 0);
+    QByteArray sent;
+    const int wait = unprivileged::RunInChild(
+        [&] {
+            PubMod pub(dir_->path(), StateOnly(state.path()));
+            const QByteArray loaded = pub.LoadExtList() ? ToList(pub.ExtList()).join(u'|').toUtf8() : "load failed";
+            return loaded + '\n' + Encoded(pub.SaveSettings(Entries({"txt"}, {1}), "", "", {}));
+        },
+        true, &sent);
+    QCOMPARE(::chmod(Native(state.path()).constData(), 0700), 0);
+    QVERIFY(WIFEXITED(wait) && WEXITSTATUS(wait) == 0);
+    QCOMPARE(sent, QByteArray("htm\n0\n"));
+    QVERIFY(ReadFile(ProfilePath()).contains("Ext0=1,txt\r\n"));
 }
 
 void TestPubMod::hugeProfileRefusedUnread_data()
