@@ -1,0 +1,160 @@
+#include "site_check/page_charset.h"
+
+#include "encodings/text_encoding.h"
+#include "site_check/messages.h"
+
+#include <algorithm>
+
+namespace site_check {
+
+namespace {
+
+using namespace encodings;
+
+constexpr qsizetype kBinaryLook = 64 * 1024;
+
+// The encoding an XML declaration at the start names: <?xml version="1.0" encoding="EUC-JP"?>.
+std::optional<QByteArray> XmlDeclared(QByteArrayView bytes)
+{
+    if (!bytes.startsWith("<?xml"))
+        return std::nullopt;
+    const qsizetype close = bytes.first(std::min<qsizetype>(bytes.size(), 1024)).indexOf("?>");
+    if (close < 0)
+        return std::nullopt;
+    const QByteArrayView declaration = bytes.first(close);
+    const qsizetype name = declaration.indexOf("encoding");
+    if (name < 0)
+        return std::nullopt;
+    qsizetype i = name + 8;
+    while (i < declaration.size() && (declaration[i] == ' ' || declaration[i] == '=' || declaration[i] == '\t'))
+        ++i;
+    if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\''))
+        return std::nullopt;
+    const qsizetype end = declaration.indexOf(declaration[i], i + 1);
+    return end < 0 ? std::nullopt : std::optional<QByteArray>(declaration.sliced(i + 1, end - i - 1).toByteArray());
+}
+
+// The line of the first byte that is not UTF-8, or of the first line encoding cannot read.
+int FirstFaultyLine(QByteArrayView bytes, const QByteArray& encoding)
+{
+    int line = 1;
+    for (qsizetype start = 0; start < bytes.size(); ++line) {
+        qsizetype end = bytes.indexOf('\n', start);
+        end = end < 0 ? bytes.size() : end + 1;
+        const QByteArrayView piece = bytes.sliced(start, end - start);
+        bool faulty = false;
+        if (encoding == kUtf8)
+            faulty = !piece.isValidUtf8();
+        else
+            DecodeAs(piece, encoding, &faulty);
+        if (faulty)
+            return line;
+        start = end;
+    }
+    return 1;
+}
+
+// The offset in the text of the byte at raw in bytes.
+qsizetype TextOffset(const QByteArray& bytes, const PageText& text, qsizetype raw)
+{
+    if (text.decoded.isEmpty())
+        return raw - (text.utf8.data() - bytes.constData());
+    return DecodeAs(QByteArrayView(bytes).first(raw), text.encoding).toUtf8().size();
+}
+
+QString Name(const QByteArray& encoding) { return QString::fromLatin1(encoding); }
+
+}  // namespace
+
+PageText ReadAsUtf8(const QByteArray& bytes)
+{
+    PageText text;
+    const Decoded decoded = DecodePage(bytes);
+    text.encoding = decoded.encoding;
+    if (decoded.encoding == kUtf8 || decoded.encoding == kAscii) {
+        const qsizetype skip = decoded.source == Decoded::FromBom ? BomOf(bytes)->length : 0;
+        const QByteArrayView rest = QByteArrayView(bytes).sliced(skip);
+        if (rest.isValidUtf8()) {
+            text.utf8 = rest;
+            return text;
+        }
+    }
+    text.decoded = decoded.text.toUtf8();
+    text.utf8 = text.decoded;
+    return text;
+}
+
+bool LooksBinary(QByteArrayView bytes)
+{
+    if (BomOf(bytes))
+        return false;
+    const QByteArrayView first = bytes.first(std::min(bytes.size(), kBinaryLook));
+    const QByteArray guess = Detect(first);
+    if (guess == kUtf16Le || guess == kUtf16Be)
+        return false;
+    qsizetype controls = 0;
+    for (const char c : first) {
+        const uchar u = uchar(c);
+        if (u == 0)
+            return true;
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != 0x1B)
+            ++controls;
+    }
+    return controls * 10 > first.size();
+}
+
+std::optional<CharsetFinding> JudgeCharset(const QByteArray& bytes, const PageText& text,
+                                           const std::optional<FoundReference>& declared)
+{
+    const qsizetype declaredAt = declared ? declared->offset : 0;
+    std::optional<QByteArray> label = DeclaredCharset(bytes);
+    if (!label && declared)
+        label = declared->text;
+    if (const std::optional<Bom> bom = BomOf(bytes)) {
+        const QByteArray name = label ? CanonicalName(*label) : QByteArray();
+        const bool agrees = name.isEmpty() || name == bom->encoding ||
+                            (bom->encoding != kUtf8 && (name == kUtf8 || name == kUtf16Le || name == kUtf16Be));
+        if (agrees)
+            return std::nullopt;
+        return CharsetFinding{Kind::CharsetMismatch, declaredAt, text::BomDisagrees(Name(bom->encoding), QString::fromUtf8(*label))};
+    }
+    if (!label)
+        label = XmlDeclared(bytes);
+    if (!label) {
+        if (IsAscii(bytes))
+            return std::nullopt;
+        const auto first = std::find_if(bytes.begin(), bytes.end(), [](char c) { return c & 0x80 || c == 0x1B; });
+        return CharsetFinding{Kind::Charset, TextOffset(bytes, text, first - bytes.begin()),
+                              text::Undeclared(Name(Detect(bytes)))};
+    }
+    QByteArray name = CanonicalName(*label);
+    const QString shown = QString::fromUtf8(label->trimmed());
+    if (name.isEmpty()) {
+        if (IsAscii(bytes))
+            return std::nullopt;
+        return CharsetFinding{Kind::Charset, declaredAt, text::UnknownCharset(shown, Name(Detect(bytes)))};
+    }
+    // A page cannot declare UTF-16 in bytes a browser reads before it knows the encoding; it
+    // takes such a declaration for UTF-8.
+    if (name == kUtf16Le || name == kUtf16Be)
+        name = kUtf8;
+    if (IsAscii(bytes))
+        return std::nullopt;
+    const bool utf8 = QByteArrayView(bytes).isValidUtf8();
+    if (name == kUtf8) {
+        if (utf8)
+            return std::nullopt;
+        return CharsetFinding{Kind::CharsetMismatch, declaredAt,
+                              text::NotReadableAs(shown, FirstFaultyLine(bytes, kUtf8), Name(Detect(bytes)))};
+    }
+    if (utf8)
+        return CharsetFinding{Kind::CharsetMismatch, declaredAt, text::IsUtf8(shown)};
+    bool faulty = false;
+    DecodeAs(bytes, name, &faulty);
+    if (!faulty)
+        return std::nullopt;
+    return CharsetFinding{Kind::CharsetMismatch, declaredAt,
+                          text::NotReadableAs(shown, FirstFaultyLine(bytes, name), Name(Detect(bytes)))};
+}
+
+}  // namespace site_check

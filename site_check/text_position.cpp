@@ -1,0 +1,34 @@
+#include "site_check/text_position.h"
+
+#include <algorithm>
+
+namespace site_check {
+
+Place TextPositions::At(qsizetype offset)
+{
+    offset = std::clamp<qsizetype>(offset, 0, text_.size());
+    if (offset < offset_) {
+        // Back within the line: count its columns again; further back: from the start.
+        if (offset < lineStart_) {
+            lineStart_ = 0;
+            place_.line = 1;
+        }
+        offset_ = lineStart_;
+        place_.column = 1;
+    }
+    const char* bytes = text_.data();
+    for (qsizetype i = offset_; i < offset; ++i) {
+        const char c = bytes[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= text_.size() || bytes[i + 1] != '\n'))) {
+            ++place_.line;
+            place_.column = 1;
+            lineStart_ = i + 1;
+        } else if ((uchar(c) & 0xC0) != 0x80 && c != '\r') {
+            ++place_.column;
+        }
+    }
+    offset_ = offset;
+    return place_;
+}
+
+}  // namespace site_check
