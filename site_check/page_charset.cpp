@@ -69,16 +69,21 @@ QString Name(const QByteArray& encoding) { return QString::fromLatin1(encoding);
 PageText ReadAsUtf8(const QByteArray& bytes)
 {
     PageText text;
-    const Decoded decoded = DecodePage(bytes);
-    text.encoding = decoded.encoding;
-    if (decoded.encoding == kUtf8 || decoded.encoding == kAscii) {
-        const qsizetype skip = decoded.source == Decoded::FromBom ? BomOf(bytes)->length : 0;
-        const QByteArrayView rest = QByteArrayView(bytes).sliced(skip);
-        if (rest.isValidUtf8()) {
+    // Most pages are UTF-8 and say so, or say nothing and look it: their own bytes are read as
+    // they are, without a copy.
+    const std::optional<Bom> bom = BomOf(bytes);
+    const QByteArrayView rest = QByteArrayView(bytes).sliced(bom ? bom->length : 0);
+    if ((!bom || bom->encoding == kUtf8) && rest.isValidUtf8()) {
+        const std::optional<QByteArray> declared = bom ? std::nullopt : DeclaredCharset(bytes);
+        const QByteArray name = bom ? QByteArray(kUtf8) : declared ? CanonicalName(*declared) : Detect(bytes);
+        if (name == kUtf8 || name == kAscii || name == kUtf16Le || name == kUtf16Be || (declared && name.isEmpty())) {
+            text.encoding = kUtf8;
             text.utf8 = rest;
             return text;
         }
     }
+    const Decoded decoded = DecodePage(bytes);
+    text.encoding = decoded.encoding;
     text.decoded = decoded.text.toUtf8();
     text.utf8 = text.decoded;
     return text;
@@ -89,18 +94,19 @@ bool LooksBinary(QByteArrayView bytes)
     if (BomOf(bytes))
         return false;
     const QByteArrayView first = bytes.first(std::min(bytes.size(), kBinaryLook));
-    const QByteArray guess = Detect(first);
-    if (guess == kUtf16Le || guess == kUtf16Be)
-        return false;
     qsizetype controls = 0;
+    bool zero = false;
     for (const char c : first) {
         const uchar u = uchar(c);
-        if (u == 0)
-            return true;
+        zero = zero || u == 0;
         if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != 0x1B)
             ++controls;
     }
-    return controls * 10 > first.size();
+    if (!zero)
+        return controls * 10 > first.size();
+    // Text in UTF-16 without a byte order mark is full of zero bytes too.
+    const QByteArray guess = Detect(first);
+    return guess != kUtf16Le && guess != kUtf16Be;
 }
 
 std::optional<CharsetFinding> JudgeCharset(const QByteArray& bytes, const PageText& text,

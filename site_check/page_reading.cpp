@@ -34,16 +34,23 @@ constexpr ElementReferences kReferenceAttributes[] = {
     {"video", {"src", "poster"}},
 };
 
-bool NamesFile(const xmlChar* element, const xmlChar* attribute)
+const ElementReferences* ReferencesOf(const xmlChar* element)
 {
     for (const ElementReferences& references : kReferenceAttributes) {
-        if (!Is(element, references.element))
-            continue;
-        return std::any_of(references.attributes.begin(), references.attributes.end(),
-                           [&](const char* name) { return name && Is(attribute, name); });
+        if (references.element[0] == char(element[0]) && Is(element, references.element))
+            return &references;
     }
-    return false;
+    return nullptr;
 }
+
+bool NamesFile(const ElementReferences* references, const xmlChar* attribute)
+{
+    return references && std::any_of(references->attributes.begin(), references->attributes.end(),
+                                     [&](const char* name) { return name && Is(attribute, name); });
+}
+
+// The first letters of the attributes looked at: id, name, style and those that name a file.
+bool MayMatter(const xmlChar* attribute) { return std::strchr("inshbdap", char(attribute[0])) != nullptr; }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
@@ -141,9 +148,16 @@ private:
     {
         located_ = false;
         end_ = qsizetype(xmlByteConsumed(context_));
+        if (Is(name, "style"))
+            StyleElement();
+        if (!attributes)
+            return;
         const bool meta = Is(name, "meta");
         const bool base = Is(name, "base");
-        for (const xmlChar** a = attributes; a && a[0]; a += 2) {
+        const ElementReferences* references = ReferencesOf(name);
+        for (const xmlChar** a = attributes; a[0]; a += 2) {
+            if (!MayMatter(a[0]))
+                continue;
             const char* attribute = reinterpret_cast<const char*>(a[0]);
             const QByteArrayView value(a[1] ? reinterpret_cast<const char*>(a[1]) : "");
             if (Is(a[0], "id") || (Is(a[0], "name") && Is(name, "a"))) {
@@ -155,7 +169,7 @@ private:
             } else if (base && Is(a[0], "href")) {
                 if (!content_.base)
                     content_.base = FoundReference{value.toByteArray(), ValueOffset(name, "href")};
-            } else if (NamesFile(name, a[0])) {
+            } else if (NamesFile(references, a[0])) {
                 const qsizetype at = ValueOffset(name, attribute);
                 if (Is(a[0], "srcset")) {
                     for (FoundReference& found : SrcsetAddresses(value))
@@ -167,8 +181,6 @@ private:
         }
         if (meta)
             Meta(name, attributes);
-        else if (Is(name, "style"))
-            StyleElement();
     }
 
     void Meta(const xmlChar* name, const xmlChar** attributes)

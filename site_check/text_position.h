@@ -14,7 +14,7 @@ struct Place {
 
 class TextPositions {
 public:
-    explicit TextPositions(QByteArrayView utf8) : text_(utf8) {}
+    explicit TextPositions(QByteArrayView utf8);
     Place At(qsizetype offset);
 
 private:
@@ -22,6 +22,7 @@ private:
     qsizetype offset_ = 0;     // where place_ stands
     qsizetype lineStart_ = 0;  // where its line begins
     Place place_;
+    bool lonelyCarriageReturns_ = false;  // a CR not followed by LF ends a line of its own
 };
 
 }  // namespace site_check

@@ -38,6 +38,7 @@ const char kIndex[] =
     "<!-- <a href=\"commented.html\">not a link</a> -->\n"                        // 17
     "<script>var a = '<a href=\"scripted.html\">';</script>\n"                    // 18
     "<p><a href=\"#top\">fine</a> <a href=\"#local\" id=\"local\">fine</a> <a href=\"#Local\">letter-case</a>\n"  // 19
+    "<style>\np { background: url(gone.png) }</style>\n"                       // 20, 21
     "</body></html>\n";
 
 const char kPage[] = "<!DOCTYPE html><html><head><meta charset=utf-8><title>Page</title></head>\n"
@@ -61,6 +62,7 @@ const Expected kFaults[] = {
     {Kind::LetterCase, "index.html", 11, 13},
     {Kind::MissingFile, "index.html", 16, 28},
     {Kind::LetterCase, "index.html", 19, 74},
+    {Kind::MissingFile, "index.html", 21, 21},
     {Kind::CharsetMismatch, "mismatch.html", 2, 16},
     {Kind::Orphan, "orphan.html", 1, 1},
     {Kind::Charset, "sjis.html", 3, 4},
