@@ -4,6 +4,7 @@
 #include "site_check/messages.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace site_check {
 
@@ -11,7 +12,9 @@ namespace {
 
 using namespace encodings;
 
+// Where a NUL is looked for, and where control characters are counted.
 constexpr qsizetype kBinaryLook = 64 * 1024;
+constexpr qsizetype kControlLook = 8 * 1024;
 
 // The encoding an XML declaration at the start names: <?xml version="1.0" encoding="EUC-JP"?>.
 std::optional<QByteArray> XmlDeclared(QByteArrayView bytes)
@@ -94,16 +97,13 @@ bool LooksBinary(QByteArrayView bytes)
     if (BomOf(bytes))
         return false;
     const QByteArrayView first = bytes.first(std::min(bytes.size(), kBinaryLook));
-    qsizetype controls = 0;
-    bool zero = false;
-    for (const char c : first) {
-        const uchar u = uchar(c);
-        zero = zero || u == 0;
-        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != 0x1B)
-            ++controls;
+    if (!std::memchr(first.data(), 0, size_t(first.size()))) {
+        const QByteArrayView start = first.first(std::min(first.size(), kControlLook));
+        const qsizetype controls = std::count_if(start.begin(), start.end(), [](char c) {
+            return uchar(c) < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1B;
+        });
+        return controls * 10 > start.size();
     }
-    if (!zero)
-        return controls * 10 > first.size();
     // Text in UTF-16 without a byte order mark is full of zero bytes too.
     const QByteArray guess = Detect(first);
     return guess != kUtf16Le && guess != kUtf16Be;

@@ -1,5 +1,7 @@
 #include "site_check/reference.h"
 
+#include "site_check/hex_digit.h"
+
 #include <algorithm>
 #include <array>
 
@@ -10,16 +12,6 @@ namespace {
 bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool InScheme(char c) { return IsAlpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The scheme in lower case, or nothing when the text does not start with one.
 std::optional<QByteArray> SchemeOf(QByteArrayView text)
@@ -46,9 +38,14 @@ Reference ParseReference(QByteArrayView text)
         ++begin;
     while (end > begin && uchar(text[end - 1]) <= 0x20)
         --end;
-    for (const char c : text.sliced(begin, end - begin)) {
-        if (c != '\t' && c != '\n' && c != '\r')
-            reference.written += c;
+    const QByteArrayView trimmed = text.sliced(begin, end - begin);
+    if (!trimmed.contains('\t') && !trimmed.contains('\n') && !trimmed.contains('\r')) {
+        reference.written = trimmed.toByteArray();
+    } else {
+        for (const char c : trimmed) {
+            if (c != '\t' && c != '\n' && c != '\r')
+                reference.written += c;
+        }
     }
     const QByteArray& s = reference.written;
     if (s.isEmpty() || s.startsWith('#')) {
@@ -79,9 +76,8 @@ Reference ParseReference(QByteArrayView text)
         return reference;
     }
     reference.form = Reference::Form::Path;
-    QByteArray address = s;
-    reference.backslash = address.contains('\\');
-    address.replace('\\', '/');
+    reference.backslash = s.contains('\\');
+    const QByteArray address = reference.backslash ? QByteArray(s).replace('\\', '/') : s;
     qsizetype stop = address.indexOf('#');
     if (stop >= 0)
         reference.fragment = address.mid(stop + 1);

@@ -200,7 +200,7 @@ private:
                 const Place place = places.At(found.offset);
                 result.faults.push_back({kind, sitePath, place.line, place.column, message});
             };
-            const QString written = QString::fromUtf8(reference.written);
+            const auto written = [&] { return QString::fromUtf8(reference.written); };
             switch (reference.form) {
             case Reference::Form::Web:
                 ++result.webAddresses;
@@ -208,7 +208,7 @@ private:
             case Reference::Form::Other:
                 continue;
             case Reference::Form::LocalPath:
-                fault(Kind::LocalPath, text::LocalPath(written, Suggestion(base, reference)));
+                fault(Kind::LocalPath, text::LocalPath(written(), Suggestion(base, reference)));
                 continue;
             case Reference::Form::SamePage:
                 if (reference.fragment && !found.style && !webBase)
@@ -221,10 +221,8 @@ private:
                 ++result.webAddresses;
                 continue;
             }
-            if (reference.backslash) {
-                QString right = written;
-                fault(Kind::Backslash, text::Backslash(written, right.replace(u'\\', u'/')));
-            }
+            if (reference.backslash)
+                fault(Kind::Backslash, text::Backslash(written(), written().replace(u'\\', u'/')));
             auto known = looked.constFind(reference.path);
             if (known == looked.cend())
                 known = looked.insert(reference.path, resolver_.Resolve(reference, base));
@@ -234,19 +232,19 @@ private:
             }
             switch (resolved.outcome) {
             case Resolved::Outcome::Outside:
-                fault(Kind::OutsideSite, text::OutsideSite(written));
+                fault(Kind::OutsideSite, text::OutsideSite(written()));
                 continue;
             case Resolved::Outcome::ThisMachine:
-                fault(Kind::LocalPath, text::LocalPath(written, Suggestion(base, reference)));
+                fault(Kind::LocalPath, text::LocalPath(written(), Suggestion(base, reference)));
                 continue;
             case Resolved::Outcome::Missing:
-                fault(Kind::MissingFile, text::MissingFile(written, resolved.sitePath, Elsewhere(base, resolved.sitePath)));
+                fault(Kind::MissingFile, text::MissingFile(written(), resolved.sitePath, Elsewhere(base, resolved.sitePath)));
                 continue;
             case Resolved::Outcome::Found:
                 break;
             }
             if (resolved.otherCase)
-                fault(Kind::LetterCase, text::LetterCaseFile(written, resolved.right));
+                fault(Kind::LetterCase, text::LetterCaseFile(written(), resolved.right));
             const int target = PageOf(resolved);
             if (target < 0)
                 continue;

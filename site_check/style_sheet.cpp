@@ -1,5 +1,7 @@
 #include "site_check/style_sheet.h"
 
+#include "site_check/hex_digit.h"
+
 #include <QString>
 
 namespace site_check {
@@ -7,16 +9,6 @@ namespace site_check {
 namespace {
 
 bool IsWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 bool IsHex(char c) { return HexValue(c) >= 0; }
 bool StartsName(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || uchar(c) >= 0x80; }
 bool InName(char c) { return StartsName(c) || (c >= '0' && c <= '9') || c == '-'; }

@@ -18,8 +18,16 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
 
 namespace {
+
+// How much the check's threads give way to the window's, and to the rest of the desktop.
+[[maybe_unused]] constexpr int kCheckNiceness = 5;
 
 // Up to this many faults the list opens every page's rows at once; more, and a page's rows open
 // when the user opens its row.
@@ -138,8 +146,16 @@ void SiteCheckWindow::Check(const QString& folder, const QStringList& pageTypes)
     auto run = std::make_shared<Run>();
     site_check::Options options;
     options.pageTypes = pageTypes;
+    // The window keeps a core of its own, and its thread goes first where the machine is busy.
+    options.threads = std::max(1, QThread::idealThreadCount() - 1);
     run_ = run;
-    thread_ = QThread::create([run, folder, options] { run->report = site_check::CheckSite(folder, options, &run->progress); });
+    thread_ = QThread::create([run, folder, options] {
+#ifdef Q_OS_LINUX
+        ::setpriority(PRIO_PROCESS, 0, kCheckNiceness);  // this thread alone, and those it starts
+#endif
+        run->report = site_check::CheckSite(folder, options, &run->progress);
+    });
+    thread_->setParent(this);  // gone with the window, which waits for it first
     connect(thread_, &QThread::finished, this, [this, run] {
         thread_->deleteLater();
         thread_ = nullptr;
