@@ -16,6 +16,20 @@ bool MustEscape(QChar c)
     return c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"\"#%<>?[\\]^`{|}:").contains(c);
 }
 
+// What the bytes look like; detected is empty where they read as none of the encodings known.
+QString Looks(QStringView detected)
+{
+    if (detected.isEmpty())
+        return QStringLiteral("バイトは UTF-8 でも日本語の文字コード（Shift_JIS、EUC-JP、ISO-2022-JP）でもなく、"
+                              "ISO-8859-1 など別の文字コードのようです。");
+    return QStringLiteral("バイトは %1 に見えます。").arg(detected);
+}
+
+QString CharsetToWrite(QStringView detected)
+{
+    return detected.isEmpty() ? QStringLiteral("保存した文字コード") : detected.toString();
+}
+
 }  // namespace
 
 QString MissingFile(QStringView written, QStringView sitePath, QStringView elsewhere)
@@ -94,23 +108,22 @@ QString NameTrouble(QStringView name)
 
 QString Undeclared(QStringView detected)
 {
-    return QStringLiteral("文字コードの宣言がないのに、ここから ASCII 以外のバイトがあります。バイトは %1 に見えます。"
-                          "<head> の初めに <meta charset=\"%1\"> と書きます。")
-        .arg(detected);
+    return QStringLiteral("文字コードの宣言がないのに、ここから ASCII 以外のバイトがあります。") + Looks(detected) +
+           QStringLiteral("<head> の初めに <meta charset=\"%1\"> と書きます。").arg(CharsetToWrite(detected));
 }
 
 QString UnknownCharset(QStringView label, QStringView detected)
 {
-    return QStringLiteral("宣言された文字コード「%1」はブラウザーに通じません。バイトは %2 に見えます。"
-                          "<meta charset=\"%2\"> と書きます。")
-        .arg(Shown(label), detected);
+    return QStringLiteral("宣言された文字コード「%1」はブラウザーに通じません。").arg(Shown(label)) + Looks(detected) +
+           QStringLiteral("<meta charset=\"%1\"> と書きます。").arg(CharsetToWrite(detected));
 }
 
 QString NotReadableAs(QStringView label, int line, QStringView detected)
 {
-    return QStringLiteral("%1 と宣言されていますが、%2 行目などに %1 として読めないバイトがあります。バイトは %3 に見えます。"
-                          "宣言を <meta charset=\"%3\"> にするか、%1 で保存し直します。")
-        .arg(Shown(label), QString::number(line), detected);
+    return QStringLiteral("%1 と宣言されていますが、%2 行目などに %1 として読めないバイトがあります。")
+               .arg(Shown(label), QString::number(line)) +
+           Looks(detected) +
+           QStringLiteral("宣言を <meta charset=\"%1\"> にするか、%2 で保存し直します。").arg(CharsetToWrite(detected), Shown(label));
 }
 
 QString IsUtf8(QStringView label)

@@ -16,6 +16,7 @@ QString LocalPath(QStringView written, QStringView inSite);
 QString OutsideSite(QStringView written);
 // "" when the name is one that servers and addresses take as it is.
 QString NameTrouble(QStringView name);
+// detected is the encoding the bytes look like; empty where they read as none this program knows.
 QString Undeclared(QStringView detected);
 QString UnknownCharset(QStringView label, QStringView detected);
 QString NotReadableAs(QStringView label, int line, QStringView detected);

@@ -67,6 +67,16 @@ qsizetype TextOffset(const QByteArray& bytes, const PageText& text, qsizetype ra
 
 QString Name(const QByteArray& encoding) { return QString::fromLatin1(encoding); }
 
+// The encoding the bytes look like, where they read in it without a fault; empty where the guess
+// between UTF-8 and the Japanese encodings does not fit them (Latin-1, say).
+QString LooksLike(QByteArrayView bytes)
+{
+    const QByteArray guess = Detect(bytes);
+    bool faulty = false;
+    DecodeAs(bytes, guess, &faulty);
+    return faulty ? QString() : Name(guess);
+}
+
 }  // namespace
 
 PageText ReadAsUtf8(const QByteArray& bytes)
@@ -131,14 +141,14 @@ std::optional<CharsetFinding> JudgeCharset(const QByteArray& bytes, const PageTe
             return std::nullopt;
         const auto first = std::find_if(bytes.begin(), bytes.end(), [](char c) { return c & 0x80 || c == 0x1B; });
         return CharsetFinding{Kind::Charset, TextOffset(bytes, text, first - bytes.begin()),
-                              text::Undeclared(Name(Detect(bytes)))};
+                              text::Undeclared(LooksLike(bytes))};
     }
     QByteArray name = CanonicalName(*label);
     const QString shown = QString::fromUtf8(label->trimmed());
     if (name.isEmpty()) {
         if (IsAscii(bytes))
             return std::nullopt;
-        return CharsetFinding{Kind::Charset, declaredAt, text::UnknownCharset(shown, Name(Detect(bytes)))};
+        return CharsetFinding{Kind::Charset, declaredAt, text::UnknownCharset(shown, LooksLike(bytes))};
     }
     // A page cannot declare UTF-16 in bytes a browser reads before it knows the encoding; it
     // takes such a declaration for UTF-8.
@@ -151,7 +161,7 @@ std::optional<CharsetFinding> JudgeCharset(const QByteArray& bytes, const PageTe
         if (utf8)
             return std::nullopt;
         return CharsetFinding{Kind::CharsetMismatch, declaredAt,
-                              text::NotReadableAs(shown, FirstFaultyLine(bytes, kUtf8), Name(Detect(bytes)))};
+                              text::NotReadableAs(shown, FirstFaultyLine(bytes, kUtf8), LooksLike(bytes))};
     }
     if (utf8)
         return CharsetFinding{Kind::CharsetMismatch, declaredAt, text::IsUtf8(shown)};
@@ -160,7 +170,7 @@ std::optional<CharsetFinding> JudgeCharset(const QByteArray& bytes, const PageTe
     if (!faulty)
         return std::nullopt;
     return CharsetFinding{Kind::CharsetMismatch, declaredAt,
-                          text::NotReadableAs(shown, FirstFaultyLine(bytes, name), Name(Detect(bytes)))};
+                          text::NotReadableAs(shown, FirstFaultyLine(bytes, name), LooksLike(bytes))};
 }
 
 }  // namespace site_check

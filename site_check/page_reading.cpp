@@ -175,7 +175,7 @@ private:
                     for (FoundReference& found : SrcsetAddresses(value))
                         content_.references.push_back({std::move(found.text), at + found.offset});
                 } else {
-                    content_.references.push_back({value.toByteArray(), at});
+                    content_.references.push_back({value.toByteArray(), at, false, Is(a[0], "action")});
                 }
             }
         }

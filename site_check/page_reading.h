@@ -14,6 +14,7 @@ struct FoundReference {
     QByteArray text;     // as the page writes it, character references resolved: UTF-8
     qsizetype offset;    // where it stands in the text read
     bool style = false;  // in a style sheet: a style element's or attribute's
+    bool action = false; // a form's action, which a server's program may answer
 };
 
 struct PageContent {

@@ -131,6 +131,10 @@ Resolved Resolver::Look(std::vector<Step> steps, bool folder, const QList<QByteA
             resolved.sitePath = sitePath(k + 1) + u'/';
             return resolved;
         }
+        if (last && !e.isFolder && !index_.Reachable(entry)) {
+            resolved.sitePath = sitePath(steps.size());
+            return resolved;
+        }
         if (last) {
             resolved.outcome = Resolved::Outcome::Found;
             resolved.entry = entry;

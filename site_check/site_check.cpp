@@ -79,8 +79,8 @@ QStringList NamesOf(const QString& folderPath)
 
 class Checker {
 public:
-    Checker(const SiteIndex& index, const std::vector<int>& files, Progress* progress)
-        : index_(index), resolver_(index), files_(files), progress_(progress)
+    Checker(const SiteIndex& index, const std::vector<int>& files, const QStringList& pageTypes, Progress* progress)
+        : index_(index), resolver_(index), files_(files), pageTypes_(pageTypes), progress_(progress)
     {
         for (size_t i = 0; i < files.size(); ++i)
             itemOf_.insert(files[i], int(i));
@@ -238,6 +238,8 @@ private:
                 fault(Kind::LocalPath, text::LocalPath(written(), Suggestion(base, reference)));
                 continue;
             case Resolved::Outcome::Missing:
+                if (found.action && !NamesPage(resolved.sitePath))
+                    continue;  // a program of the server's ("/cgi-bin/mail.cgi"), not a file of the site
                 fault(Kind::MissingFile, text::MissingFile(written(), resolved.sitePath, Elsewhere(base, resolved.sitePath)));
                 continue;
             case Resolved::Outcome::Found:
@@ -279,6 +281,14 @@ private:
         }
     }
 
+    bool NamesPage(const QString& sitePath) const
+    {
+        const QStringView extension = QStringView(sitePath).sliced(sitePath.lastIndexOf(u'.') + 1);
+        return sitePath.contains(u'.') &&
+               std::any_of(pageTypes_.begin(), pageTypes_.end(),
+                           [&](const QString& type) { return extension.compare(type, Qt::CaseInsensitive) == 0; });
+    }
+
     // The page a reference leads to: the file itself, or a folder's index page.
     int PageOf(const Resolved& resolved) const
     {
@@ -318,6 +328,7 @@ private:
     const SiteIndex& index_;
     Resolver resolver_;
     const std::vector<int>& files_;
+    const QStringList& pageTypes_;
     QHash<int, int> itemOf_;
     Progress* progress_;
     std::vector<FileResult> results_;
@@ -359,7 +370,7 @@ Report CheckSite(const QString& folder, const Options& options, Progress* progre
     }
     if (progress)
         progress->total = int(files.size());
-    Checker checker(index, files, progress);
+    Checker checker(index, files, options.pageTypes, progress);
     const int threads = options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
     std::vector<FileResult> results = checker.ReadAll(threads);
     report.cancelled = progress && progress->cancel.load();

@@ -93,7 +93,16 @@ SiteIndex SiteIndex::Read(const QString& root, const QStringList& pageTypes, std
             waiting.push_back(own);
         }
     }
+    index.reachable_ = std::make_unique<std::atomic<quint8>[]>(index.entries_.size());
     return index;
+}
+
+bool SiteIndex::Reachable(int entry) const
+{
+    std::atomic<quint8>& known = reachable_[size_t(entry)];
+    if (known.load(std::memory_order_relaxed) == 0)
+        known.store(StatusOf(AbsolutePath(entry)) ? 1 : 2, std::memory_order_relaxed);
+    return known.load(std::memory_order_relaxed) == 1;
 }
 
 SiteIndex::Found SiteIndex::Find(int folder, QStringView name) const

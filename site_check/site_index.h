@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace site_check {
@@ -53,6 +54,9 @@ public:
         int entry = -1;
     };
     Found Find(int folder, QStringView name) const;
+    // Whether the entry is there to be read: a link that leads nowhere is listed all the same.
+    // Asked of the file system once for each entry, from any thread.
+    bool Reachable(int entry) const;
     // A file of this name, letter case aside, anywhere in the site; -1 when there is none.
     int AnyNamed(QStringView name) const;
 
@@ -67,6 +71,8 @@ private:
     std::vector<Entry> entries_;
     std::vector<Folder> folders_;
     QHash<QStringView, int> anyNamed_;  // by case-folded name, the first file of that name
+    // For each entry: 0 not asked yet, 1 there, 2 not there.
+    std::unique_ptr<std::atomic<quint8>[]> reachable_;
 };
 
 // A path relative to the site, "/" between names, in this platform's separators.

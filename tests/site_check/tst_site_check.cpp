@@ -39,6 +39,7 @@ const char kIndex[] =
     "<script>var a = '<a href=\"scripted.html\">';</script>\n"                    // 18
     "<p><a href=\"#top\">fine</a> <a href=\"#local\" id=\"local\">fine</a> <a href=\"#Local\">letter-case</a>\n"  // 19
     "<style>\np { background: url(gone.png) }</style>\n"                       // 20, 21
+    "<form action=\"/cgi-bin/mail.cgi\"></form> <form action=\"sent.html\"></form>\n"  // 22
     "</body></html>\n";
 
 const char kPage[] = "<!DOCTYPE html><html><head><meta charset=utf-8><title>Page</title></head>\n"
@@ -63,6 +64,7 @@ const Expected kFaults[] = {
     {Kind::MissingFile, "index.html", 16, 28},
     {Kind::LetterCase, "index.html", 19, 74},
     {Kind::MissingFile, "index.html", 21, 21},
+    {Kind::MissingFile, "index.html", 22, 56},
     {Kind::CharsetMismatch, "mismatch.html", 2, 16},
     {Kind::Orphan, "orphan.html", 1, 1},
     {Kind::Charset, "sjis.html", 3, 4},
@@ -246,6 +248,7 @@ void TestSiteCheck::badInputIsToldAndPassedBy()
                       QStringLiteral("unreadable binary.htm"),
                       QStringLiteral("unreadable huge.htm"),
                       QStringLiteral("missing-file index.htm"),  // gone.htm
+                      QStringLiteral("missing-file index.htm"),  // nowhere.htm, a link to nothing
                       QStringLiteral("unreadable loop/up/"),
                       QStringLiteral("unreadable nowhere.htm"),
                       QStringLiteral("name 資料.htm"),
