@@ -169,21 +169,23 @@ private:
             web = true;
             return;
         }
+        const auto fault = [&](Kind kind, const QString& message) {
+            const Place place = TextPositions(utf8).At(found.offset);
+            result.faults.push_back({kind, sitePath, place.line, place.column, message});
+        };
+        if (base.form == Reference::Form::LocalPath)
+            fault(Kind::LocalPath, text::LocalPath(QString::fromUtf8(base.written), Suggestion(from, base)));
         if (base.form != Reference::Form::Path)
-            return;  // a local path is reported with the other references
+            return;  // the references stay relative to the page
         Reference folder = base;
         folder.path = folder.path.left(folder.path.lastIndexOf('/') + 1);
         const Resolved resolved = resolver_.Resolve(folder, from);
-        if (resolved.outcome == Resolved::Outcome::Found && resolved.folder && resolved.entry >= 0) {
+        if (resolved.outcome == Resolved::Outcome::Found && resolved.folder && resolved.entry >= 0)
             from = NamesOf(index_.RelativePath(resolved.entry).chopped(1));
-        } else if (resolved.outcome == Resolved::Outcome::Found && resolved.folder) {
+        else if (resolved.outcome == Resolved::Outcome::Found && resolved.folder)
             from = QStringList();
-        } else {
-            TextPositions places(utf8);
-            const Place place = places.At(found.offset);
-            result.faults.push_back({Kind::MissingFile, sitePath, place.line, place.column,
-                                     text::MissingFile(QString::fromUtf8(base.written), resolved.sitePath, {})});
-        }
+        else
+            fault(Kind::MissingFile, text::MissingFile(QString::fromUtf8(base.written), resolved.sitePath, {}));
     }
 
     void Check(FileResult& result, const QString& sitePath, int self, const QStringList& base, QByteArrayView utf8,
