@@ -47,15 +47,15 @@ def log(text):
     print(text, file=sys.stderr, flush=True)
 
 
-def ensure_packages():
-    missing = [p for p in PACKAGES
+def ensure_packages(packages=PACKAGES):
+    missing = [p for p in packages
                if subprocess.run(["dpkg-query", "-W", "-f=${Status}", p], capture_output=True,
                                  text=True).stdout.find("install ok installed") < 0]
     if not missing:
         return
     if os.geteuid() != 0:
-        sys.exit("startup_bench: missing packages: %s (install them, or run this as root)"
-                 % " ".join(missing))
+        sys.exit("%s: missing packages: %s (install them, or run this as root)"
+                 % (os.path.basename(sys.argv[0]), " ".join(missing)))
     log("Installing: " + " ".join(missing))
     env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
     if subprocess.run(["apt-get", "install", "-y"] + missing, env=env).returncode != 0:

@@ -40,6 +40,8 @@ DirListBox::DirListBox(QWidget* parent) : QTreeWidget(parent)
     setItemDelegate(new NameTip(this));
     // A list, not a tree: nothing here folds, so no branch marks.
     setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
+    // Its menu holds the actions the window gives it.
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void DirListBox::Open(const QString& folder)

@@ -144,6 +144,7 @@ Main::Main(BrowserView& brow, DesktopServices& desktop, PubMod& pubMod, QWidget*
     // Files and folders from the desktop land anywhere in the window, over the lists as well.
     setAcceptDrops(true);
     AddViewerKeys();
+    AddSiteCheck();
     // The lists are filled by Form_Load, from the command line or the current folder.
 }
 

@@ -17,6 +17,7 @@ class PubMod;
 class QLabel;
 class QToolButton;
 class QUrl;
+class SiteCheckWindow;
 
 class Main : public QWidget {
     Q_OBJECT
@@ -79,6 +80,9 @@ public slots:
     void mnuSource_Click();
     void mnuPrint_Click();
     void mnuPdf_Click();
+    // Not of the design: checks the site in the folder the folder list shows, in a window of its
+    // own (F7, and the view's and the folder list's menus).
+    void mnuSiteCheck_Click();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -89,6 +93,10 @@ protected:
 private:
     QString ShownFile() const;
     void AddViewerKeys();
+    void AddSiteCheck();
+    // The HTML editor's rules, for the toolbar's button and the site check's rows alike.
+    bool PassesTextAttribute(const QString& pagePath);
+    void StartHtmlEditor(const QString& pagePath);
     bool IsInThisWindow(const QWidget* widget) const;
     bool FollowCommandLine(const QString& commandLine);
     bool OpenPage(const QString& path);
@@ -128,4 +136,6 @@ private:
     bool listsWaitForPage_ = false;
     QString listsFor_;
     QString listsWaitFrom_;  // the folder list's path when the wait began
+    // Made when first asked for.
+    SiteCheckWindow* siteCheck_ = nullptr;
 };

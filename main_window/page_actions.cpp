@@ -82,28 +82,13 @@ void Main::cmdOpen_Click(int Index)
     }
     const QString pagePath = PagePathOf(location);
     const std::optional<QString> extension = Extension(pagePath);
-    const qint16 textAttribute = TextAttributeOf(extension, pubMod_);
-    if ((Index == 0 || Index == 1) && textAttribute == 0) {
-        desktop_.ShowMessage(QStringLiteral("これはテキスト属性のファイルでは有りません"),
-                             DesktopServices::kInformation, QStringLiteral("属性異常"));
+    if ((Index == 0 || Index == 1) && !PassesTextAttribute(pagePath))
         return;
-    }
 
     const std::array<QString, 2>& plugInPath = pubMod_.PlugInPath();
     switch (Index) {
     case 1:
-        if (desktop_.FindFile(pagePath, DesktopServices::kFiles).isEmpty()) {
-            desktop_.ShowMessage(QStringLiteral("ファイル ") + pagePath + QStringLiteral(" は存在しません"),
-                                 DesktopServices::kPlain);
-            return;
-        }
-        if (desktop_.FindFile(plugInPath[0], DesktopServices::kFiles).isEmpty()) {
-            desktop_.ShowMessage(QStringLiteral("HTMLエディターが正しく設定されていません"), DesktopServices::kPlain);
-            return;
-        }
-        // The page is the editor's one argument, whatever blanks its path holds; no shell sees it.
-        desktop_.StartProgram(plugInPath[0], {pagePath},
-                              TellOn(Label1, QStringLiteral("HTMLエディター %1 を起動できません。").arg(LegibleText(plugInPath[0]))));
+        StartHtmlEditor(pagePath);
         break;
     case 2:
         if (desktop_.FindFile(plugInPath[1], DesktopServices::kFiles).isEmpty()) {
@@ -124,4 +109,30 @@ void Main::cmdOpen_Click(int Index)
     default:  // 0, the internal editor's hidden button, and anything else: nothing more
         break;
     }
+}
+
+// Only a type whose text attribute is set goes to the HTML editor; the user is told otherwise.
+bool Main::PassesTextAttribute(const QString& pagePath)
+{
+    if (TextAttributeOf(Extension(pagePath), pubMod_) != 0)
+        return true;
+    desktop_.ShowMessage(QStringLiteral("これはテキスト属性のファイルでは有りません"), DesktopServices::kInformation,
+                         QStringLiteral("属性異常"));
+    return false;
+}
+
+void Main::StartHtmlEditor(const QString& pagePath)
+{
+    const QString& editor = pubMod_.PlugInPath()[0];
+    if (desktop_.FindFile(pagePath, DesktopServices::kFiles).isEmpty()) {
+        desktop_.ShowMessage(QStringLiteral("ファイル ") + pagePath + QStringLiteral(" は存在しません"), DesktopServices::kPlain);
+        return;
+    }
+    if (desktop_.FindFile(editor, DesktopServices::kFiles).isEmpty()) {
+        desktop_.ShowMessage(QStringLiteral("HTMLエディターが正しく設定されていません"), DesktopServices::kPlain);
+        return;
+    }
+    // The page is the editor's one argument, whatever blanks its path holds; no shell sees it.
+    desktop_.StartProgram(editor, {pagePath},
+                          TellOn(Label1, QStringLiteral("HTMLエディター %1 を起動できません。").arg(LegibleText(editor))));
 }

@@ -5,6 +5,7 @@
 SORVANE_PACKAGES=(
   cmake g++ make
   qt6-base-dev qt6-webengine-dev libgl1-mesa-dev qt6-qpa-plugins qt6-translations-l10n
+  libxml2-dev
   xvfb xauth
   fonts-ipafont-gothic xdg-utils shared-mime-info
 )

@@ -1,7 +1,7 @@
 # Installs the build into a fresh folder and checks what lands there:
 #   cmake -DBUILD=<build dir> -DDEST=<scratch dir> -P check_install.cmake
-# The program's folder holds the program with its help and a first profile beside it; the menu
-# entry starts that program; a second install keeps the user's profile.
+# The program's folder holds the program with its help and a first profile beside it, and the
+# site check; the menu entry starts that program; a second install keeps the user's profile.
 
 file(REMOVE_RECURSE "${DEST}")
 set(prefix "${DEST}/opt/sorvane dir")
@@ -21,9 +21,18 @@ function(expect_file path)
 endfunction()
 
 install_once()
-foreach(name sorvane sorvy.hlp sorvy.ini share/applications/sorvane.desktop share/icons/hicolor/32x32/apps/sorvane.png)
+foreach(name sorvane sorvane-check sorvy.hlp sorvy.ini share/applications/sorvane.desktop
+             share/icons/hicolor/32x32/apps/sorvane.png)
   expect_file("${prefix}/${name}")
 endforeach()
+
+# The site check runs from where it was installed, on a site with a fault, without a display.
+file(WRITE "${DEST}/site/index.html" "<a href=\"gone.html\">gone</a>\n")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY "${prefix}/sorvane-check" "${DEST}/site"
+                RESULT_VARIABLE checked OUTPUT_VARIABLE found)
+if(NOT checked EQUAL 1 OR NOT found MATCHES "^index.html:1:10: [^\n]+ \\[missing-file\\]\n")
+  message(FATAL_ERROR "the installed sorvane-check said ${checked}: ${found}")
+endif()
 
 file(STRINGS "${prefix}/share/applications/sorvane.desktop" exec REGEX "^Exec=")
 if(NOT exec STREQUAL "Exec=\"${prefix}/sorvane\" %f")

@@ -70,4 +70,6 @@ signals:
     void SourceChosen();
     void PrintChosen();
     void PdfChosen();
+    // The user asked for the check of the site the folder list shows.
+    void SiteCheckChosen();
 };

@@ -50,10 +50,13 @@ expected=$(sort <<EXPECTED
 -rw-r--r-- ./usr/lib/sorvane/sorvy.hlp
 -rw-r--r-- ./usr/lib/sorvane/sorvy.ini
 lrwxrwxrwx ./usr/bin/sorvane -> ../lib/sorvane/sorvane
+-rwxr-xr-x ./usr/bin/sorvane-check
 -rw-r--r-- ./usr/share/applications/sorvane.desktop
 -rw-r--r-- ${metainfo:-./usr/share/metainfo/(missing).metainfo.xml}
 -rw-r--r-- ./usr/share/man/man1/sorvane.1.gz
 -rw-r--r-- ./usr/share/man/ja/man1/sorvane.1.gz
+-rw-r--r-- ./usr/share/man/man1/sorvane-check.1.gz
+-rw-r--r-- ./usr/share/man/ja/man1/sorvane-check.1.gz
 -rw-r--r-- ./usr/share/doc/sorvane/copyright
 -rw-r--r-- ./usr/share/doc/sorvane/changelog.gz
 $(for size in 16 22 24 32 48 64 128 256; do
@@ -74,8 +77,11 @@ for name in sorvy.ini sorvy.hlp; do
   cmp -s "$root/usr/lib/sorvane/$name" "$source_dir/resources/$name" ||
     fail "the shipped $name is not resources/$name"
 done
-program="$root/usr/lib/sorvane/sorvane"
-file "$program" | grep -q 'ELF.*, stripped' || fail "the program is not a stripped ELF file: $(file -b "$program")"
+for program in "$root/usr/lib/sorvane/sorvane" "$root/usr/bin/sorvane-check"; do
+  file "$program" | grep -q 'ELF.*, stripped' || fail "${program#$root} is not a stripped ELF file: $(file -b "$program")"
+done
+# The site check answers on a terminal, from the package as it is.
+"$root/usr/bin/sorvane-check" --help | grep -q '^Usage: sorvane-check' || fail "sorvane-check --help says no usage"
 for size in 16 22 24 32 48 64 128 256; do
   png="$root/usr/share/icons/hicolor/${size}x${size}/apps/sorvane.png"
   file "$png" | grep -q "PNG image data, $size x $size," || fail "the ${size}x${size} icon is $(file -b "$png")"
@@ -93,6 +99,7 @@ id=$(sed -n 's|.*<id>\(.*\)</id>.*|\1|p' "$appstream")
 grep -q '<launchable type="desktop-id">sorvane.desktop</launchable>' "$appstream" ||
   fail "the metainfo does not launch sorvane.desktop"
 grep -q '<binary>sorvane</binary>' "$appstream" || fail "the metainfo does not name the command sorvane"
+grep -q '<binary>sorvane-check</binary>' "$appstream" || fail "the metainfo does not name the command sorvane-check"
 
 # The Japanese manual page names every key that the help names.
 page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$root/usr/share/man/ja/man1/sorvane.1.gz" 2>/dev/null)
@@ -104,6 +111,14 @@ while IFS= read -r key; do
 done <<<"$keys"
 for place in '/usr/lib/sorvane/sorvy.ini' '~/.config/sorvane/sorvy.ini' '$XDG_CONFIG_HOME/sorvane/sorvy.ini'; do
   [[ "$page" == *"$place"* ]] || fail "the Japanese manual page does not name $place"
+done
+# Both manual pages of the site check name its kinds and its exit status.
+for lang in '' ja/; do
+  check_page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$root/usr/share/man/${lang}man1/sorvane-check.1.gz" 2>/dev/null)
+  for kind in missing-file missing-anchor letter-case backslash local-path outside-site name charset \
+              charset-mismatch orphan unreadable; do
+    [[ "$check_page" == *"$kind"* ]] || fail "the ${lang:-English }manual page of sorvane-check does not name $kind"
+  done
 done
 
 # lintian's verdict: no error and no warning; what it only notes is shown.

@@ -638,7 +638,8 @@ private slots:
         QMenu* onText = menuAt(QPoint(300, 150));
         QVERIFY(onText);
         // The entries for the whole page come last.
-        const QStringList wholePage{"-", "ソースを表示", "印刷…", "PDF として保存…", "-", "自動で再読み込み"};
+        const QStringList wholePage{"-", "ソースを表示", "印刷…", "PDF として保存…", "-", "自動で再読み込み", "-",
+                                     "サイトをチェック…"};
         QCOMPARE(texts(onText), (QStringList{"戻る (off)", "進む (off)", "再読み込み", "-", "コピー (off)", "すべて選択"} + wholePage));
         onText->close();
 
