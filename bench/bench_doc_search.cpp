@@ -26,12 +26,14 @@
 #include <QWebEngineView>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
 
-// Milliseconds until the next load of view has ended; -1 when it failed or took a minute.
-double LoadTime(QWebEngineView* view, const QUrl& url)
+// Milliseconds until the next load of view has ended, started by load; -1 when it failed or took
+// a minute.
+double LoadTime(QWebEngineView* view, const std::function<void()>& load)
 {
     QEventLoop loop;
     QElapsedTimer clock;
@@ -42,7 +44,7 @@ double LoadTime(QWebEngineView* view, const QUrl& url)
     });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     clock.start();
-    view->load(url);
+    load();
     loop.exec();
     QObject::disconnect(done);
     return took;
@@ -95,14 +97,17 @@ int main(int argc, char* argv[])
         brow.Widget()->resize(1000, 700);
         brow.Widget()->show();
         QWebEngineView* view = brow.Engine();
-        first.push_back(LoadTime(view, QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("index.html")))));
+        // As the file list opens it: the designed address, "file:///" and the path.
+        const QString index = QDir(folder).filePath(QStringLiteral("index.html"));
+        first.push_back(LoadTime(view, [&] { brow.Navigate(QStringLiteral("file:///") + index); }));
         QUrl search = QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("search.html")));
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("q"), word);
         search.setQuery(query);
         QElapsedTimer clock;
         clock.start();
-        LoadTime(view, search);
+        // As the page's own search box sends it.
+        LoadTime(view, [&] { view->load(search); });
         double listedAt = -1;
         std::pair<int, int> counts{0, 0};
         while (clock.elapsed() < 30000) {
