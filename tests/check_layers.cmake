@@ -5,7 +5,7 @@
 set(layers
   "platform/paths=0"
   "folders=1" "settings=1" "encodings=1"
-  "platform/japanese=2"
+  "platform/japanese=2" "folder_search=2"
   "platform/desktop=3"
   "platform/browser=4"
   "platform/web_engine=5"
