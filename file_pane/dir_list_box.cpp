@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -69,6 +71,13 @@ void DirListBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTreeWidget::keyPressEvent(event);
+}
+
+void DirListBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("フォルダ内を検索…"), this, &DirListBox::SearchChosen);
+    menu.exec(event->globalPos());
 }
 
 void DirListBox::mouseDoubleClickEvent(QMouseEvent* event)

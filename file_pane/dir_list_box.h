@@ -35,10 +35,13 @@ signals:
     void ReadFailed(const QString& path, const QString& reason);
     // Key codes as the window's handlers take them (file_pane/key_codes.h).
     void KeyDown(int keyCode, int shift);
+    // The user chose to search the folder shown, from the list's menu.
+    void SearchChosen();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void Open(const QString& folder);

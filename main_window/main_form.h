@@ -17,6 +17,7 @@ class PubMod;
 class QLabel;
 class QToolButton;
 class QUrl;
+class SearchWindow;
 
 class Main : public QWidget {
     Q_OBJECT
@@ -79,6 +80,9 @@ public slots:
     void mnuSource_Click();
     void mnuPrint_Click();
     void mnuPdf_Click();
+    // Not of the design: searching every page and note of the folder the lists show
+    // (Ctrl+Shift+F, and the menus of the view and the folder list).
+    void mnuSearch_Click();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -89,6 +93,8 @@ protected:
 private:
     QString ShownFile() const;
     void AddViewerKeys();
+    // Shows the page of a hit the search window chose, and finds the hit there once it is shown.
+    void ShowHit(const QString& path, const QString& found);
     bool IsInThisWindow(const QWidget* widget) const;
     bool FollowCommandLine(const QString& commandLine);
     bool OpenPage(const QString& path);
@@ -123,5 +129,7 @@ private:
     // The page opened at start lies in a big folder, and the lists read it once the page is shown
     // (or after kListsWaitMs), unless the user opened a folder first.
     bool listsWaitForPage_ = false;
+    SearchWindow* searchWindow_ = nullptr;
+    QString findOnLoad_;  // what to find in the page being loaded
     QString listsFor_;
 };

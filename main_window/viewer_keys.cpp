@@ -3,6 +3,7 @@
 
 #include "main_window/main_form.h"
 
+#include "file_pane/dir_list_box.h"
 #include "source_window/find_bar.h"
 #include "platform/browser/browser_view.h"
 
@@ -48,6 +49,10 @@ void Main::AddViewerKeys()
     connect(&Brow, &BrowserView::SourceChosen, this, &Main::mnuSource_Click);
     connect(&Brow, &BrowserView::PrintChosen, this, &Main::mnuPrint_Click);
     connect(&Brow, &BrowserView::PdfChosen, this, &Main::mnuPdf_Click);
+    // Searching the folder the lists show, from anywhere in the window and from two menus.
+    OnKeys(this, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)}, [this] { mnuSearch_Click(); });
+    connect(&Brow, &BrowserView::FolderSearchChosen, this, &Main::mnuSearch_Click);
+    connect(Dir1, &DirListBox::SearchChosen, this, &Main::mnuSearch_Click);
 
     connect(findBar_, &FindBar::Find, &Brow, &BrowserView::FindText);
     connect(&Brow, &BrowserView::FindResult, findBar_, &FindBar::ShowResult);

@@ -11,7 +11,7 @@ set(layers
   "platform/web_engine=5"
   "file_chooser=6"
   "customize=7"
-  "file_pane=8" "source_window=8"
+  "file_pane=8" "source_window=8" "search_window=8"
   "main_window=9"
   "program=10")
 

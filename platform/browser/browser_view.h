@@ -70,4 +70,6 @@ signals:
     void SourceChosen();
     void PrintChosen();
     void PdfChosen();
+    // The user chose to search the folder the lists show.
+    void FolderSearchChosen();
 };

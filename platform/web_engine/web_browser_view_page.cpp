@@ -45,4 +45,6 @@ void WebBrowserView::AddPageEntries(QMenu* menu)
     live->setCheckable(true);
     live->setChecked(liveReload_->Enabled());
     connect(live, &QAction::toggled, liveReload_, &LiveReload::setEnabled);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("フォルダ内を検索…"), this, &BrowserView::FolderSearchChosen);
 }
