@@ -231,17 +231,24 @@ struct FileSearcher::Reading {
     }
     bool Utf16() const { return kind == Utf16Le || kind == Utf16Be; }
 
-    // A page decoded: where it does not fit a guessed encoding, line by line as notes are.
-    QString DecodePage(QByteArrayView bytes)
+    // The bytes decoded in the file's encoding; *elsewhere tells whether they do not fit it where
+    // it was only guessed, so that what does not fit may be read in another.
+    QString DecodeAll(QByteArrayView bytes, bool* elsewhere)
     {
         bool wrong = false;
         QString text = DecodeAs(bytes, Encoding(), &wrong);
-        if (!wrong)
+        *elsewhere = wrong && !fixed && kind == Plain;
+        faulty = faulty || (wrong && !*elsewhere);
+        return text;
+    }
+
+    // A page decoded: where it does not fit a guessed encoding, line by line as notes are.
+    QString DecodePage(QByteArrayView bytes)
+    {
+        bool elsewhere = false;
+        QString text = DecodeAll(bytes, &elsewhere);
+        if (!elsewhere)
             return text;
-        if (fixed || kind != Plain) {
-            faulty = true;
-            return text;
-        }
         QString whole;
         whole.reserve(text.size());
         for (qsizetype from = 0; from < bytes.size();) {
@@ -260,14 +267,10 @@ struct FileSearcher::Reading {
     // other Japanese encoding, where it fits that.
     QString DecodeLine(QByteArrayView bytes)
     {
-        bool wrong = false;
-        QString text = DecodeAs(bytes, Encoding(), &wrong);
-        if (!wrong)
+        bool elsewhere = false;
+        QString text = DecodeAll(bytes, &elsewhere);
+        if (!elsewhere)
             return text;
-        if (fixed || kind != Plain) {
-            faulty = true;
-            return text;
-        }
         if (bytes.isValidUtf8()) {
             other = kUtf8;
             return QString::fromUtf8(bytes);

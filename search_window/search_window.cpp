@@ -17,6 +17,12 @@
 #include <mutex>
 #include <thread>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 // One search: what its thread found and the window has not taken yet. Only the window holds it,
 // and waits for its thread as it lets it go.
 struct SearchWindow::Run {
@@ -40,6 +46,15 @@ namespace {
 
 // The window takes at most this many reports at once, so that it never stops answering for long.
 constexpr size_t kReportsAtOnce = 2000;
+
+// The search's threads, this one and those it starts, give way to the window's: on a machine with
+// as many of them as cores, the window still answers at once.
+void GiveWay()
+{
+#ifdef Q_OS_LINUX
+    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 5);
+#endif
+}
 
 }  // namespace
 
@@ -125,6 +140,7 @@ void SearchWindow::Start()
     // lets the run go, and what the thread posts to it is dropped with the window.
     Run* shared = run_.get();
     run_->thread = std::thread([this, shared, request] {
+        GiveWay();
         const quint64 id = shared->id;
         const auto post = [&] { QMetaObject::invokeMethod(this, [this, id] { Take(id); }, Qt::QueuedConnection); };
         const folder_search::Summary summary = folder_search::Search(request, [&](folder_search::FileReport&& report) {

@@ -21,13 +21,6 @@
 
 namespace {
 
-bool Activate(Env& env)
-{
-    env.main->resize(800, 600);
-    env.main->activateWindow();
-    return QTest::qWaitForWindowActive(env.main.get());
-}
-
 SearchWindow* SearchWindowOf(const Env& env) { return env.main->findChild<SearchWindow*>(); }
 
 }  // namespace
