@@ -25,6 +25,8 @@ bool IsHalfKana(char16_t c) { return c >= 0xFF61 && c <= 0xFF9F; }
 
 char16_t Wide(char16_t c)
 {
+    if (c < 0x3000)
+        return c;
     if (c >= 0xFF01 && c <= 0xFF5E)
         return char16_t(c - 0xFEE0);
     if (c == 0x3000)
@@ -58,8 +60,12 @@ char16_t Composed(char16_t kana, char16_t mark)
 
 char16_t CaseFolded(char16_t c, const Options& options)
 {
-    if (options.matchCase || QChar::isSurrogate(c))
+    // ASCII, and the kana and kanji between U+3001 and U+9FFF, which have no case, need no look
+    // in Qt's tables: they are most of what a search folds.
+    if (options.matchCase || QChar::isSurrogate(c) || (c > 0x3000 && c < 0xA000))
         return c;
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c;
     return char16_t(QChar::toCaseFolded(char32_t(c)));
 }
 

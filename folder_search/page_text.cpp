@@ -42,8 +42,7 @@ public:
             } else if (c == u'<') {
                 i = Markup(i);
             } else {
-                Emit(c, i);
-                ++i;
+                i = Text(i);
             }
         }
     }
@@ -55,6 +54,18 @@ private:
     {
         out_.chars.append(c);
         out_.at.push_back(qint32(at));
+    }
+
+    // Past the run of text from i up to the next "&" or "<", given at once.
+    qsizetype Text(qsizetype i)
+    {
+        qsizetype end = i;
+        while (end < n_ && page_[end] != u'&' && page_[end] != u'<')
+            ++end;
+        out_.chars.append(page_.sliced(i, end - i));
+        for (qsizetype at = i; at < end; ++at)
+            out_.at.push_back(qint32(at));
+        return end;
     }
 
     void Break(qsizetype at)
