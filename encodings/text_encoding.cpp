@@ -232,6 +232,18 @@ struct FirstLook {
     bool iso2022Escape = false;
 };
 
+// The bits set in a 16-bit mask, without the call a plain x86-64 build makes for a popcount.
+int Ones(unsigned mask)
+{
+    static const auto byByte = [] {
+        std::array<unsigned char, 256> table{};
+        for (unsigned b = 1; b < 256; ++b)
+            table[b] = static_cast<unsigned char>(table[b >> 1] + (b & 1));
+        return table;
+    }();
+    return byByte[mask & 0xFF] + byByte[(mask >> 8) & 0xFF];
+}
+
 FirstLook Look(QByteArrayView bytes)
 {
     FirstLook look;
@@ -253,8 +265,8 @@ FirstLook Look(QByteArrayView bytes)
         const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, kana)),
                                            _mm_cmpeq_epi8(v, wide));
         const unsigned places = unsigned(_mm_movemask_epi8(marks));
-        look.evenHigh += __builtin_popcount(places & 0x5555);  // i is even: bit k is place i + k
-        look.oddHigh += __builtin_popcount(places & 0xAAAA);
+        look.evenHigh += Ones(places & 0x5555);  // i is even: bit k is place i + k
+        look.oddHigh += Ones(places & 0xAAAA);
         for (unsigned escapes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, esc))); escapes; escapes &= escapes - 1)
             escapeAt(i + __builtin_ctz(escapes));
     }

@@ -9,8 +9,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace folder_search {
 
@@ -167,6 +170,33 @@ qsizetype LineEndIn(QStringView text, qsizetype from)
     return text.size();
 }
 
+// Whether the bytes hold a NUL (binary, or UTF-16) and an ESC (maybe ISO-2022-JP), in one pass
+// of 16 bytes at a time where the processor can: every file is asked.
+struct Marks {
+    bool nul = false;
+    bool escape = false;
+};
+
+Marks MarksIn(QByteArrayView bytes)
+{
+    Marks marks;
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i nul = _mm_setzero_si128();
+    const __m128i escape = _mm_set1_epi8(0x1B);
+    for (; i + 16 <= bytes.size() && !(marks.nul && marks.escape); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        marks.nul = marks.nul || _mm_movemask_epi8(_mm_cmpeq_epi8(v, nul));
+        marks.escape = marks.escape || _mm_movemask_epi8(_mm_cmpeq_epi8(v, escape));
+    }
+#endif
+    for (; i < bytes.size(); ++i) {
+        marks.nul = marks.nul || bytes[i] == '\0';
+        marks.escape = marks.escape || bytes[i] == '\x1B';
+    }
+    return marks;
+}
+
 // Where what fills the buffer came to an end, or why it could not be read.
 struct Filled {
     qsizetype size = 0;
@@ -174,13 +204,21 @@ struct Filled {
     int error = 0;
 };
 
-Filled Fill(int fd, QByteArray& buffer, qsizetype want)
+// Reads until the buffer holds most bytes or the file ends, the buffer growing as it fills: a
+// file's size is not asked first, which would cost a call to the system a file.
+Filled Fill(int fd, QByteArray& buffer, qsizetype most)
 {
-    if (buffer.size() < want)
-        buffer.resize(want);
+    constexpr qsizetype kFirst = 64 * 1024;
+    if (buffer.size() < std::min(kFirst, most))
+        buffer.resize(std::min(kFirst, most));
     Filled filled;
-    while (filled.size < want) {
-        const ssize_t got = ::read(fd, buffer.data() + filled.size, size_t(want - filled.size));
+    for (;;) {
+        if (filled.size == buffer.size()) {
+            if (buffer.size() >= most)
+                break;
+            buffer.resize(std::min(most, buffer.size() * 4));
+        }
+        const ssize_t got = ::read(fd, buffer.data() + filled.size, size_t(buffer.size() - filled.size));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -322,7 +360,8 @@ void FileSearcher::Begin(Reading& r, QByteArrayView head, bool page, FileReport&
         }
     }
     const QByteArrayView look = r.head;
-    if (look.contains('\0')) {
+    const Marks marks = MarksIn(look);
+    if (marks.nul) {
         const QByteArray guess = Detect(look);
         if (guess == kUtf16Le || guess == kUtf16Be) {
             r.kind = guess == kUtf16Le ? Reading::Utf16Le : Reading::Utf16Be;
@@ -334,7 +373,7 @@ void FileSearcher::Begin(Reading& r, QByteArrayView head, bool page, FileReport&
         }
         return;
     }
-    if (look.contains('\x1B') && Detect(look) == kIso2022Jp) {
+    if (marks.escape && Detect(look) == kIso2022Jp) {
         r.kind = Reading::Jis;
         r.encoding = kEucJp;
         r.needles = kInEucJp;
@@ -364,6 +403,9 @@ void FileSearcher::Feed(Reading& r, QByteArrayView bytes, bool last, FileReport&
         converted = DecodeAs(QByteArrayView(units).first(whole), r.kind == Reading::Utf16Le ? kUtf16Le : kUtf16Be).toUtf8();
         data = converted;
     } else if (r.kind == Reading::Jis) {
+        // A whole note without the anchor in its own bytes is not re-spelled.
+        if (last && r.carry.isEmpty() && word_.Anchored() && word_.JisScan() && word_.JisScan()->Find(bytes) < 0)
+            return;
         converted = EucJpOfIso2022Jp(bytes, &r.jis);
         data = converted;
     }
@@ -398,12 +440,13 @@ void FileSearcher::Feed(Reading& r, QByteArrayView bytes, bool last, FileReport&
 void FileSearcher::Lines(Reading& r, QByteArrayView lines, FileReport& report)
 {
     const NeedleScan* scan = word_.Anchored() && r.needles ? &word_.Scan(r.needles) : nullptr;
+    NeedleScan::Cursor ahead;
     qsizetype counted = 0;
     qsizetype from = 0;
     while (from < lines.size()) {
         qsizetype at = from;
         if (scan) {
-            at = scan->Find(lines, from);
+            at = scan->Find(lines, from, &ahead);
             if (at < 0)
                 break;
         }
@@ -501,6 +544,10 @@ void FileSearcher::Page(Reading& r, QByteArrayView bytes, FileReport& report)
         converted = DecodeAs(bytes, r.kind == Reading::Utf16Le ? kUtf16Le : kUtf16Be).toUtf8();
         data = converted;
     } else if (r.kind == Reading::Jis) {
+        // References are looked for once the page is re-spelled: one with none and without the
+        // anchor in its own bytes is not.
+        if (word_.Anchored() && word_.JisScan() && !bytes.contains('&') && word_.JisScan()->Find(bytes) < 0)
+            return;
         converted = EucJpOfIso2022Jp(bytes);
         data = converted;
     }
@@ -571,22 +618,9 @@ void FileSearcher::SearchFile(const QByteArray& path, bool page, FileReport& rep
         report.detail = QString::fromLocal8Bit(std::strerror(errno));
         return;
     }
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return;
-    }
-    const qint64 size = status.st_size;
-    if (page && size > kLargestPage) {
-        ::close(fd);
-        report.note = FileReport::Note::TooLarge;
-        return;
-    }
-    // A file that grows while it is read is read as far as its size said; a page no further
-    // than a page may be.
-    const qsizetype want = page ? qsizetype(std::min<qint64>(size, kLargestPage)) + 1
-                                : qsizetype(std::min<qint64>(size + 1, kChunk));
-    Filled filled = Fill(fd, buffer_, want);
+    // The walk gives regular files only; one that has become something else since fails to read,
+    // or reads as empty, and opening never waits.
+    Filled filled = Fill(fd, buffer_, page ? kLargestPage + 1 : kChunk);
     if (filled.error != 0) {
         // told below
     } else if (page && filled.size > kLargestPage) {

@@ -15,8 +15,11 @@ namespace folder_search {
 
 namespace {
 
-// More pairs than this are compared faster through the shifts.
-constexpr size_t kMostPairs = 8;
+// Pairs compared in one pass, and passes at most: more are compared faster through the shifts.
+constexpr size_t kPairsAPass = 8;
+constexpr size_t kMostPasses = 4;
+
+unsigned char CaseOf(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? 0x20 : 0; }
 
 // More forms than this make too many sequences to look for: the anchor is then shorter.
 constexpr qsizetype kMostForms = 64;
@@ -141,24 +144,28 @@ NeedleScan::NeedleScan(const std::vector<Needle>& needles, unsigned encodings)
     shortest_ = std::min_element(needles_.begin(), needles_.end(), [](const QByteArray& a, const QByteArray& b) {
                     return a.size() < b.size();
                 })->size();
-    std::vector<std::vector<std::uint32_t>> byFirst(256);
+    std::vector<std::vector<std::uint32_t>> byStart(shortest_ == 1 ? 256 : 65536);
     for (size_t k = 0; k < needles_.size(); ++k) {
-        const Pair pair{static_cast<unsigned char>(needles_[k][0]), static_cast<unsigned char>(needles_[k][shortest_ - 1])};
-        byFirst[pair.first].push_back(std::uint32_t(k));
-        const bool known = std::any_of(pairs_.begin(), pairs_.end(),
-                                       [&](const Pair& p) { return p.first == pair.first && p.last == pair.last; });
+        const auto first = static_cast<unsigned char>(needles_[k][0]);
+        const auto last = static_cast<unsigned char>(needles_[k][shortest_ - 1]);
+        byStart[StartOf(reinterpret_cast<const unsigned char*>(needles_[k].constData()))].push_back(std::uint32_t(k));
+        const Pair pair{static_cast<unsigned char>(first | CaseOf(first)), static_cast<unsigned char>(last | CaseOf(last)),
+                        CaseOf(first), CaseOf(last)};
+        const bool known = std::any_of(pairs_.begin(), pairs_.end(), [&](const Pair& p) {
+            return p.first == pair.first && p.last == pair.last && p.firstCase == pair.firstCase && p.lastCase == pair.lastCase;
+        });
         if (!known)
             pairs_.push_back(pair);
     }
-    if (pairs_.size() > kMostPairs)
+    if (pairs_.size() > kPairsAPass * kMostPasses)
         pairs_.clear();
     if (pairs_.empty())
         BuildShifts();
-    for (const std::vector<std::uint32_t>& list : byFirst) {
-        byFirstStart_.push_back(std::uint32_t(byFirst_.size()));
-        byFirst_.insert(byFirst_.end(), list.begin(), list.end());
+    for (const std::vector<std::uint32_t>& list : byStart) {
+        byStartIndex_.push_back(std::uint32_t(byStart_.size()));
+        byStart_.insert(byStart_.end(), list.begin(), list.end());
     }
-    byFirstStart_.push_back(std::uint32_t(byFirst_.size()));
+    byStartIndex_.push_back(std::uint32_t(byStart_.size()));
 }
 
 void NeedleScan::BuildShifts()
@@ -188,9 +195,11 @@ void NeedleScan::BuildShifts()
 
 bool NeedleScan::StartsAt(const unsigned char* t, qsizetype n, qsizetype at) const
 {
-    const unsigned char first = t[at];
-    for (std::uint32_t k = byFirstStart_[first]; k < byFirstStart_[first + 1]; ++k) {
-        const QByteArray& needle = needles_[byFirst_[k]];
+    if (at + shortest_ > n)
+        return false;
+    const unsigned start = StartOf(t + at);
+    for (std::uint32_t k = byStartIndex_[start]; k < byStartIndex_[start + 1]; ++k) {
+        const QByteArray& needle = needles_[byStart_[k]];
         if (at + needle.size() <= n && std::memcmp(t + at, needle.constData(), size_t(needle.size())) == 0)
             return true;
     }
@@ -200,28 +209,34 @@ bool NeedleScan::StartsAt(const unsigned char* t, qsizetype n, qsizetype at) con
 namespace {
 
 #if defined(__x86_64__)
-// The places in [at, at + 16) where a pair's first byte stands with its last byte `last` further.
-unsigned PairsAt16(const unsigned char* t, qsizetype at, qsizetype last, const __m128i* firsts, const __m128i* lasts,
-                   size_t pairs)
+// Where among [at, at + 16) a pair's first byte stands with its last byte `last` further on,
+// each byte ORed with its pair's case bit first.
+unsigned PairsAt16(const unsigned char* t, qsizetype at, qsizetype last, const __m128i* pairs, size_t count)
 {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at + last));
     unsigned mask = 0;
-    for (size_t p = 0; p < pairs; ++p)
-        mask |= unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, firsts[p]), _mm_cmpeq_epi8(b, lasts[p]))));
+    for (size_t p = 0; p < count; ++p) {
+        const __m128i* pair = pairs + 4 * p;
+        mask |= unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, pair[2]), pair[0]),
+                                                         _mm_cmpeq_epi8(_mm_or_si128(b, pair[3]), pair[1]))));
+    }
     return mask;
 }
 
 __attribute__((target("avx2"))) unsigned PairsAt32(const unsigned char* t, qsizetype at, qsizetype last,
-                                                   const unsigned char* firsts, const unsigned char* lasts, size_t pairs)
+                                                   const unsigned char* pairs, size_t count)
 {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + at));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + at + last));
     unsigned mask = 0;
-    for (size_t p = 0; p < pairs; ++p) {
-        const __m256i f = _mm256_set1_epi8(char(firsts[p]));
-        const __m256i l = _mm256_set1_epi8(char(lasts[p]));
-        mask |= unsigned(_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, f), _mm256_cmpeq_epi8(b, l))));
+    for (size_t p = 0; p < count; ++p) {
+        const unsigned char* pair = pairs + 4 * p;
+        const __m256i first =
+            _mm256_cmpeq_epi8(_mm256_or_si256(a, _mm256_set1_epi8(char(pair[2]))), _mm256_set1_epi8(char(pair[0])));
+        const __m256i second =
+            _mm256_cmpeq_epi8(_mm256_or_si256(b, _mm256_set1_epi8(char(pair[3]))), _mm256_set1_epi8(char(pair[1])));
+        mask |= unsigned(_mm256_movemask_epi8(_mm256_and_si256(first, second)));
     }
     return mask;
 }
@@ -231,35 +246,40 @@ const bool kAvx2 = __builtin_cpu_supports("avx2");
 
 }  // namespace
 
-qsizetype NeedleScan::FindByPairs(const unsigned char* t, qsizetype n, qsizetype from) const
+qsizetype NeedleScan::FindByPairs(const unsigned char* t, qsizetype n, qsizetype from, size_t pass) const
 {
     const qsizetype last = shortest_ - 1;
+    const size_t begin = pass * kPairsAPass;
+    const size_t count = std::min(pairs_.size() - begin, kPairsAPass);
     qsizetype at = from;
 #if defined(__x86_64__)
-    const size_t pairs = pairs_.size();
     if (kAvx2) {
-        unsigned char firsts[kMostPairs];
-        unsigned char lasts[kMostPairs];
-        for (size_t p = 0; p < pairs; ++p) {
-            firsts[p] = pairs_[p].first;
-            lasts[p] = pairs_[p].last;
+        unsigned char pairs[4 * kPairsAPass];
+        for (size_t p = 0; p < count; ++p) {
+            const Pair& pair = pairs_[begin + p];
+            pairs[4 * p] = pair.first;
+            pairs[4 * p + 1] = pair.last;
+            pairs[4 * p + 2] = pair.firstCase;
+            pairs[4 * p + 3] = pair.lastCase;
         }
         for (; at + last + 32 <= n; at += 32) {
-            for (unsigned mask = PairsAt32(t, at, last, firsts, lasts, pairs); mask; mask &= mask - 1) {
+            for (unsigned mask = PairsAt32(t, at, last, pairs, count); mask; mask &= mask - 1) {
                 const qsizetype place = at + __builtin_ctz(mask);
                 if (StartsAt(t, n, place))
                     return place;
             }
         }
     } else {
-        __m128i firsts[kMostPairs];
-        __m128i lasts[kMostPairs];
-        for (size_t p = 0; p < pairs; ++p) {
-            firsts[p] = _mm_set1_epi8(char(pairs_[p].first));
-            lasts[p] = _mm_set1_epi8(char(pairs_[p].last));
+        __m128i pairs[4 * kPairsAPass];
+        for (size_t p = 0; p < count; ++p) {
+            const Pair& pair = pairs_[begin + p];
+            pairs[4 * p] = _mm_set1_epi8(char(pair.first));
+            pairs[4 * p + 1] = _mm_set1_epi8(char(pair.last));
+            pairs[4 * p + 2] = _mm_set1_epi8(char(pair.firstCase));
+            pairs[4 * p + 3] = _mm_set1_epi8(char(pair.lastCase));
         }
         for (; at + last + 16 <= n; at += 16) {
-            for (unsigned mask = PairsAt16(t, at, last, firsts, lasts, pairs); mask; mask &= mask - 1) {
+            for (unsigned mask = PairsAt16(t, at, last, pairs, count); mask; mask &= mask - 1) {
                 const qsizetype place = at + __builtin_ctz(mask);
                 if (StartsAt(t, n, place))
                     return place;
@@ -267,21 +287,42 @@ qsizetype NeedleScan::FindByPairs(const unsigned char* t, qsizetype n, qsizetype
         }
     }
 #endif
+    // The last places, one at a time: those of this pass's pairs only.
+    const auto pairs = pairs_.begin() + qsizetype(begin);
     for (; at + last < n; ++at) {
-        if (StartsAt(t, n, at))
+        const bool paired = std::any_of(pairs, pairs + qsizetype(count), [&](const Pair& p) {
+            return (t[at] | p.firstCase) == p.first && (t[at + last] | p.lastCase) == p.last;
+        });
+        if (paired && StartsAt(t, n, at))
             return at;
     }
     return -1;
 }
 
-qsizetype NeedleScan::Find(QByteArrayView text, qsizetype from) const
+qsizetype NeedleScan::Find(QByteArrayView text, qsizetype from, Cursor* cursor) const
 {
     if (needles_.empty())
         return -1;
     const auto* t = reinterpret_cast<const unsigned char*>(text.data());
-    if (!pairs_.empty())
-        return FindByPairs(t, text.size(), from);
-    return FindByShifts(t, text.size(), from);
+    const qsizetype n = text.size();
+    if (pairs_.empty())
+        return FindByShifts(t, n, from);
+    const size_t passes = (pairs_.size() + kPairsAPass - 1) / kPairsAPass;
+    Cursor own;
+    Cursor& ahead = cursor ? *cursor : own;
+    ahead.from.resize(passes, n + 1);
+    ahead.found.resize(passes, n);
+    qsizetype first = n;
+    for (size_t pass = 0; pass < passes; ++pass) {
+        // What a pass found from an earlier place, at or after this one, is the first from here too.
+        if (ahead.from[pass] > from || ahead.found[pass] < from) {
+            const qsizetype found = FindByPairs(t, n, from, pass);
+            ahead.from[pass] = from;
+            ahead.found[pass] = found < 0 ? n : found;
+        }
+        first = std::min(first, ahead.found[pass]);
+    }
+    return first < n ? first : -1;
 }
 
 qsizetype NeedleScan::FindByShifts(const unsigned char* t, qsizetype n, qsizetype from) const

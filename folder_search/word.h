@@ -37,6 +37,9 @@ public:
     // The byte sequences of the anchor in these encodings (EncodingSet); none where the
     // encodings cannot spell it.
     const NeedleScan& Scan(unsigned encodings) const;
+    // Those of ISO-2022-JP, where each form of the anchor keeps to one of its character sets
+    // (and so needs no escape inside); nothing where one does not.
+    const NeedleScan* JisScan() const { return jisPure_ ? &jis_ : nullptr; }
 
 private:
     Options options_;
@@ -48,6 +51,8 @@ private:
     std::unique_ptr<std::bitset<65536>> inAnchor_;
     bool namedInAnchor_ = false;
     std::vector<NeedleScan> scans_;  // by EncodingSet
+    NeedleScan jis_;
+    bool jisPure_ = false;
 };
 
 }  // namespace folder_search

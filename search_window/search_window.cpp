@@ -44,8 +44,9 @@ struct SearchWindow::Run {
 
 namespace {
 
-// The window takes at most this many reports at once, so that it never stops answering for long.
-constexpr size_t kReportsAtOnce = 2000;
+// The window takes the reports of about this many rows at once, so that it never stops answering
+// for long.
+constexpr size_t kRowsAtOnce = 2000;
 
 // The search's threads, this one and those it starts, give way to the window's: on a machine with
 // as many of them as cores, the window still answers at once.
@@ -166,7 +167,7 @@ void SearchWindow::Stop()
     ShowCount();
 }
 
-// What a run found, taken in at most kReportsAtOnce reports, the rest in a moment.
+// What a run found, taken about kRowsAtOnce rows at a time, the rest in a moment.
 void SearchWindow::Take(quint64 id)
 {
     if (!run_ || run_->id != id) {
@@ -189,7 +190,9 @@ void SearchWindow::Take(quint64 id)
     bool more = false;
     {
         std::lock_guard lock(run->mutex);
-        const size_t n = std::min(run->found.size(), kReportsAtOnce);
+        size_t n = 0;
+        for (size_t rows = 0; n < run->found.size() && (n == 0 || rows < kRowsAtOnce); ++n)
+            rows += run->found[n].hits.size() + 1;
         taken.assign(std::make_move_iterator(run->found.begin()), std::make_move_iterator(run->found.begin() + qsizetype(n)));
         run->found.erase(run->found.begin(), run->found.begin() + qsizetype(n));
         more = !run->found.empty();
