@@ -22,15 +22,22 @@ Forms ReadForms(const std::vector<QByteArray>& sequences, const QByteArray& enco
     for (const QByteArray& sequence : sequences)
         all += sequence + '\n';
     const QString text = DecodeAs(all, encoding);
-    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    if (text.count(u'\n') != qsizetype(sequences.size()))
+        return {};
     Forms forms;
-    if (lines.size() != qsizetype(sequences.size()) + 1)
-        return forms;
-    for (size_t i = 0; i < sequences.size(); ++i) {
-        const QStringView line = lines[qsizetype(i)];
-        const QList<uint> points = line.toUcs4();
-        if (points.size() == 1 && points[0] != QChar::ReplacementCharacter)
-            forms[char32_t(points[0])].push_back(sequences[i]);
+    forms.reserve(sequences.size());
+    qsizetype start = 0;
+    for (const QByteArray& sequence : sequences) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        const QStringView line = QStringView(text).sliced(start, end - start);
+        start = end + 1;
+        char32_t point = 0;
+        if (line.size() == 1 && !line[0].isSurrogate())
+            point = line[0].unicode();
+        else if (line.size() == 2 && line[0].isHighSurrogate() && line[1].isLowSurrogate())
+            point = QChar::surrogateToUcs4(line[0], line[1]);
+        if (point != 0 && point != QChar::ReplacementCharacter)
+            forms[point].push_back(sequence);
     }
     return forms;
 }
@@ -43,9 +50,11 @@ QByteArray Bytes(std::initializer_list<int> values)
     return bytes;
 }
 
+// Each table is made once, when first asked for, and kept until the program ends: it is not
+// taken apart then either, as a short command would spend longer on that than on its work.
 const Forms& ShiftJisForms()
 {
-    static const Forms forms = [] {
+    static const Forms& forms = *new Forms([] {
         std::vector<QByteArray> sequences;
         for (int b = 0x20; b <= 0xFF; ++b) {
             const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
@@ -61,13 +70,13 @@ const Forms& ShiftJisForms()
             }
         }
         return ReadForms(sequences, kShiftJis);
-    }();
+    }());
     return forms;
 }
 
 const Forms& EucJpForms()
 {
-    static const Forms forms = [] {
+    static const Forms& forms = *new Forms([] {
         std::vector<QByteArray> sequences;
         for (int b = 0x20; b <= 0x7F; ++b)
             sequences.push_back(Bytes({b}));
@@ -80,7 +89,7 @@ const Forms& EucJpForms()
             }
         }
         return ReadForms(sequences, kEucJp);
-    }();
+    }());
     return forms;
 }
 

@@ -144,11 +144,19 @@ NeedleScan::NeedleScan(const std::vector<Needle>& needles, unsigned encodings)
     shortest_ = std::min_element(needles_.begin(), needles_.end(), [](const QByteArray& a, const QByteArray& b) {
                     return a.size() < b.size();
                 })->size();
-    std::vector<std::vector<std::uint32_t>> byStart(shortest_ == 1 ? 256 : 65536);
+    const auto startOf = [&](size_t k) { return StartOf(reinterpret_cast<const unsigned char*>(needles_[k].constData())); };
+    // The needles by start, counted first and then laid out, each start's after the one before.
+    byStartIndex_.assign(shortest_ == 1 ? 257 : 65537, 0);
+    for (size_t k = 0; k < needles_.size(); ++k)
+        ++byStartIndex_[startOf(k) + 1];
+    for (size_t start = 1; start < byStartIndex_.size(); ++start)
+        byStartIndex_[start] += byStartIndex_[start - 1];
+    byStart_.resize(needles_.size());
+    std::vector<std::uint32_t> placed(byStartIndex_.begin(), byStartIndex_.end() - 1);
     for (size_t k = 0; k < needles_.size(); ++k) {
         const auto first = static_cast<unsigned char>(needles_[k][0]);
         const auto last = static_cast<unsigned char>(needles_[k][shortest_ - 1]);
-        byStart[StartOf(reinterpret_cast<const unsigned char*>(needles_[k].constData()))].push_back(std::uint32_t(k));
+        byStart_[placed[startOf(k)]++] = std::uint32_t(k);
         const Pair pair{static_cast<unsigned char>(first | CaseOf(first)), static_cast<unsigned char>(last | CaseOf(last)),
                         CaseOf(first), CaseOf(last)};
         const bool known = std::any_of(pairs_.begin(), pairs_.end(), [&](const Pair& p) {
@@ -161,11 +169,6 @@ NeedleScan::NeedleScan(const std::vector<Needle>& needles, unsigned encodings)
         pairs_.clear();
     if (pairs_.empty())
         BuildShifts();
-    for (const std::vector<std::uint32_t>& list : byStart) {
-        byStartIndex_.push_back(std::uint32_t(byStart_.size()));
-        byStart_.insert(byStart_.end(), list.begin(), list.end());
-    }
-    byStartIndex_.push_back(std::uint32_t(byStart_.size()));
 }
 
 void NeedleScan::BuildShifts()
