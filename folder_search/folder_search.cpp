@@ -140,6 +140,12 @@ private:
 
 }  // namespace
 
+void Prepare()
+{
+    // A word of kana has forms in both tables, and so asks for them.
+    const Word kana(QStringLiteral("あ"), Options{});
+}
+
 Summary Search(const Request& request, const std::function<void(FileReport&&)>& report, const std::atomic<bool>* stop)
 {
     Summary summary;

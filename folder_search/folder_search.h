@@ -33,6 +33,10 @@ struct Summary {
     bool ran() const { return wordFault == Word::Fault::None && folderError.isEmpty(); }
 };
 
+// Makes ready, once, what every search needs first (the tables of the bytes of each character in
+// Shift_JIS and EUC-JP), so that a search started later finds it ready. Any thread may call it.
+void Prepare();
+
 // Searches as request says. report gets each file with a hit or a note, and each folder with a
 // note, one at a time on the calling thread; stop, once set, ends the search soon after.
 Summary Search(const Request& request, const std::function<void(FileReport&&)>& report,

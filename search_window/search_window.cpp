@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QThreadPool>
 #include <algorithm>
 #include <mutex>
 #include <thread>
@@ -90,6 +91,9 @@ SearchWindow::SearchWindow(QWidget* owner)
     layout->addWidget(count, 4, 0, 1, 3);
     layout->setColumnStretch(1, 1);
     resize(owner ? QSize(owner->width() * 3 / 5, owner->height() * 3 / 5).expandedTo(QSize(480, 360)) : QSize(640, 480));
+
+    // While the user types the word, the tables a first search needs are made.
+    QThreadPool::globalInstance()->start([] { folder_search::Prepare(); });
 
     connect(word, &QLineEdit::returnPressed, this, &SearchWindow::Start);
     connect(searchButton, &QPushButton::clicked, this, &SearchWindow::Start);
