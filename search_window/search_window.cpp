@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QThreadPool>
 #include <algorithm>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -30,7 +31,7 @@ struct SearchWindow::Run {
     quint64 id = 0;
     std::atomic<bool> stop = false;
     std::mutex mutex;
-    std::vector<folder_search::FileReport> found;
+    std::deque<folder_search::FileReport> found;  // taken from the front while added at the back
     bool ended = false;
     folder_search::Summary summary;
     std::thread thread;
@@ -148,15 +149,23 @@ void SearchWindow::Start()
         GiveWay();
         const quint64 id = shared->id;
         const auto post = [&] { QMetaObject::invokeMethod(this, [this, id] { Take(id); }, Qt::QueuedConnection); };
+        // The lock is held for no more than a move: the window waits for it, and this thread gives
+        // way to others, so it must not be put aside while it holds it. The window is told after.
         const folder_search::Summary summary = folder_search::Search(request, [&](folder_search::FileReport&& report) {
-            std::lock_guard lock(shared->mutex);
-            shared->found.push_back(std::move(report));
-            if (shared->found.size() == 1)
+            bool first = false;
+            {
+                std::lock_guard lock(shared->mutex);
+                shared->found.push_back(std::move(report));
+                first = shared->found.size() == 1;
+            }
+            if (first)
                 post();
         }, &shared->stop);
-        std::lock_guard lock(shared->mutex);
-        shared->summary = summary;
-        shared->ended = true;
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->summary = summary;
+            shared->ended = true;
+        }
         post();
     });
 }
@@ -198,7 +207,7 @@ void SearchWindow::Take(quint64 id)
         for (size_t rows = 0; n < run->found.size() && (n == 0 || rows < kRowsAtOnce); ++n)
             rows += run->found[n].hits.size() + 1;
         taken.assign(std::make_move_iterator(run->found.begin()), std::make_move_iterator(run->found.begin() + qsizetype(n)));
-        run->found.erase(run->found.begin(), run->found.begin() + qsizetype(n));
+        run->found.erase(run->found.begin(), run->found.begin() + qsizetype(n));  // the front: nothing moves
         more = !run->found.empty();
         ended = run->ended && !more;
     }
