@@ -409,11 +409,22 @@ void FileSearcher::Feed(Reading& r, QByteArrayView bytes, bool last, FileReport&
         converted = EucJpOfIso2022Jp(bytes, &r.jis);
         data = converted;
     }
-    QByteArray joined;
+    // A line the last piece ended inside is joined with its end here, and alone: the rest of
+    // this piece is searched where it lies.
     if (!r.carry.isEmpty()) {
-        joined = r.carry + data.toByteArray();
-        data = joined;
-        r.carry.clear();
+        qsizetype end = 0;
+        while (end < data.size() && !IsBreak(data[end]))
+            ++end;
+        while (end < data.size() && IsBreak(data[end]))
+            ++end;
+        r.carry += data.first(end);
+        data = data.sliced(end);
+        const bool ended = IsBreak(r.carry.back()) || last;
+        if (!ended && r.carry.size() <= kLongestLine)
+            return;
+        r.longLine = r.longLine || !ended;
+        const QByteArray line = std::exchange(r.carry, QByteArray());
+        Lines(r, line, report);
     }
     qsizetype cut = data.size();
     if (!last) {
@@ -424,11 +435,7 @@ void FileSearcher::Feed(Reading& r, QByteArrayView bytes, bool last, FileReport&
                 break;
             }
         }
-        if (cut == 0) {
-            if (data.size() <= kLongestLine) {
-                r.carry = data.toByteArray();
-                return;
-            }
+        if (cut == 0 && data.size() > kLongestLine) {
             cut = data.size();
             r.longLine = true;
         }

@@ -232,26 +232,37 @@ private slots:
         QCOMPARE(found.notes, (QStringList{QStringLiteral("a.txt: unreadable"), QStringLiteral("c: unreadable")}));
     }
 
-    // A note larger than what is read at once, and a line of 10 MB: each hit at its place, the
-    // line shown cut around it.
+    // A note larger than what is read at once, with a hit astride where a piece ends, and a line
+    // of 10 MB: each hit at its place, the line shown cut around it.
     void bigNoteAndLongLine()
     {
         RemovableTemporaryDir dir;
         const QByteArray filler = QByteArray(99, 'x') + '\n';  // 100 bytes a line
+        const QByteArray sjisLine = Encoded("windows-31j", kLine) + '\n';
+        const QByteArray sjisWord = Encoded("windows-31j", kWord);
+        const qsizetype piece = 16 << 20;  // what is read at once
         QByteArray big;
         big.reserve(40 << 20);
-        const QByteArray sjisLine = Encoded("windows-31j", kLine) + '\n';
-        const int lines = (40 << 20) / 100;
-        const int at[] = {0, lines / 2, lines - 1};
-        for (int line = 0; line < lines; ++line)
-            big += std::find(std::begin(at), std::end(at), line) != std::end(at) ? sjisLine : filler;
+        QStringList expected;
+        for (int line = 1; big.size() < (40 << 20); ++line) {
+            if (line == 1 || line == 200000 || big.size() + filler.size() >= (40 << 20)) {
+                big += sjisLine;
+                expected << QStringLiteral("big.txt:%1:10").arg(line);
+            } else if (big.size() < piece && big.size() + filler.size() > piece - 3) {
+                // The word's bytes begin 3 before the piece's end and end 3 after it.
+                const qsizetype before = piece - 3 - big.size();
+                big += QByteArray(before, 'y') + sjisWord + "z\n";
+                expected << QStringLiteral("big.txt:%1:%2").arg(line).arg(before + 1);
+            } else {
+                big += filler;
+            }
+        }
         QVERIFY(WriteFile(dir.filePath(QStringLiteral("big.txt")), big));
         big.clear();
         QVERIFY(WriteFile(dir.filePath(QStringLiteral("long.txt")), "\n" + QByteArray(10 << 20, 'y') + kWord.toUtf8() + "z\n"));
+        expected << QStringLiteral("long.txt:2:%1").arg((10 << 20) + 1);
         const Found found = SearchIn(dir.path(), kWord);
-        QCOMPARE(found.places, (QStringList{QStringLiteral("big.txt:1:10"), QStringLiteral("big.txt:%1:10").arg(lines / 2 + 1),
-                                            QStringLiteral("big.txt:%1:10").arg(lines),
-                                            QStringLiteral("long.txt:2:%1").arg((10 << 20) + 1)}));
+        QCOMPARE(found.places, expected);
         QCOMPARE(found.notes, QStringList());
         const Hit& longHit = found.hits.back();
         QVERIFY2(longHit.text.size() < 300, qPrintable(QString::number(longHit.text.size())));
