@@ -32,10 +32,34 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// A timer on the window's thread that should tick every millisecond, and the longest it went
+// without a tick, less that millisecond.
+class Ticks {
+public:
+    explicit Ticks(const QElapsedTimer& clock) : clock_(clock)
+    {
+        tick_.setTimerType(Qt::PreciseTimer);
+        tick_.setInterval(1);
+        QObject::connect(&tick_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        tick_.start();
+    }
+    double Longest() const { return Ms(longest_) - 1; }
+
+private:
+    const QElapsedTimer& clock_;
+    QTimer tick_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
 struct Round {
     double first = 0;    // Enter → the first row is in the list
     double whole = 0;    // Enter → the search has ended
-    double longest = 0;  // the longest gap between the timer's ticks, less its interval
+    double longest = 0;  // the longest the window did not answer
     qint64 rows = 0;
 };
 
@@ -48,52 +72,31 @@ Round Search(SearchWindow& window, const QString& word)
         if (firstAt < 0)
             firstAt = clock.nsecsElapsed();
     });
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    qint64 last = 0;
-    qint64 longest = 0;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
     window.word->setText(word);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     clock.start();
-    tick.start();
+    const Ticks ticks(clock);
     QApplication::sendEvent(window.word, &press);
     while (window.Searching())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     round.whole = Ms(clock.nsecsElapsed());
-    tick.stop();
     QObject::disconnect(connection);
     round.first = firstAt < 0 ? -1 : Ms(firstAt);
-    round.longest = Ms(longest) - 1;
+    round.longest = ticks.Longest();
     round.rows = window.results->model()->rowCount();
     return round;
 }
 
-// The longest gap between the ticks of the same timer over as long a time with no search: what
-// the machine's other work costs the window by itself.
+// The same timer over as long a time with no search: what the machine's other work costs the
+// window by itself.
 double Idle(int ms)
 {
     QElapsedTimer clock;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    qint64 last = 0;
-    qint64 longest = 0;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
     clock.start();
-    tick.start();
+    const Ticks ticks(clock);
     while (clock.elapsed() < ms)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return Ms(longest) - 1;
+    return ticks.Longest();
 }
 
 }  // namespace

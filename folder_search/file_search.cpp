@@ -45,6 +45,17 @@ bool IsLegacyJapanese(const QByteArray& encoding) { return encoding == kShiftJis
 
 bool IsBreak(char c) { return c == '\n' || c == '\r'; }
 
+// Past the line that starts at from, and the line breaks after it.
+qsizetype PastLine(QByteArrayView bytes, qsizetype from)
+{
+    qsizetype to = from;
+    while (to < bytes.size() && !IsBreak(bytes[to]))
+        ++to;
+    while (to < bytes.size() && IsBreak(bytes[to]))
+        ++to;
+    return to;
+}
+
 // Line ends in bytes[from, to): CR LF, LF and CR count one each. afterCR: the byte before from
 // was a CR.
 qint64 CountBreaks(QByteArrayView bytes, qsizetype from, qsizetype to, bool afterCR)
@@ -290,11 +301,7 @@ struct FileSearcher::Reading {
         QString whole;
         whole.reserve(text.size());
         for (qsizetype from = 0; from < bytes.size();) {
-            qsizetype to = from;
-            while (to < bytes.size() && !IsBreak(bytes[to]))
-                ++to;
-            while (to < bytes.size() && IsBreak(bytes[to]))
-                ++to;
+            const qsizetype to = PastLine(bytes, from);
             whole += DecodeLine(bytes.sliced(from, to - from));
             from = to;
         }
@@ -412,11 +419,7 @@ void FileSearcher::Feed(Reading& r, QByteArrayView bytes, bool last, FileReport&
     // A line the last piece ended inside is joined with its end here, and alone: the rest of
     // this piece is searched where it lies.
     if (!r.carry.isEmpty()) {
-        qsizetype end = 0;
-        while (end < data.size() && !IsBreak(data[end]))
-            ++end;
-        while (end < data.size() && IsBreak(data[end]))
-            ++end;
+        const qsizetype end = PastLine(data, 0);
         r.carry += data.first(end);
         data = data.sliced(end);
         const bool ended = IsBreak(r.carry.back()) || last;
