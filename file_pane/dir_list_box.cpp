@@ -6,9 +6,9 @@
 #include "platform/paths/native_path.h"
 #include "platform/paths/separator.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>

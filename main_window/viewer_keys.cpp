@@ -1,5 +1,5 @@
 // Keys a viewer's users reach for, beside the designed F1, F2 and Enter: back and forward,
-// reloading the page, finding text in it, its zoom, its source, printing it.
+// reloading the page, finding text in it, its zoom, its source, printing it, searching its folder.
 
 #include "main_window/main_form.h"
 
