@@ -115,31 +115,27 @@ void Show(QString line, qsizetype start, qsizetype end, Hit& hit)
     hit.length = end - start;
 }
 
-// The characters of a page's text in [from, to) as a reader sees them: runs of blanks one blank,
-// none at either end, and markup a blank only between letters that are not Japanese (where a
-// tag parts words, as a table's cells do). Where [start, end) lands in what it gives goes to the
-// hit.
+// The characters of a page's text in [from, to) as a reader sees them: runs of blanks, and
+// breaks, one blank, none at either end; joins nothing. Where [start, end) lands in what it
+// gives goes to the hit.
 QString Clean(QStringView text, qsizetype from, qsizetype to, qsizetype start, qsizetype end, qsizetype* shownStart,
               qsizetype* shownEnd)
 {
-    const auto western = [](QChar c) { return c.unicode() < 0x2E80; };
     QString out;
     bool blank = false;
-    bool markup = false;
     for (qsizetype i = from; i < to; ++i) {
         const char16_t c = text[i].unicode();
-        if (c == kBreak) {
-            markup = true;
-        } else if (IsBlank(c)) {
-            blank = true;
+        const bool shown = c != kBreak && c != kJoin && !IsBlank(c);
+        if (!shown) {
+            blank = blank || c != kJoin;
         } else {
-            if (!out.isEmpty() && (blank || (markup && western(out.back()) && western(QChar(c)))))
+            if (blank && !out.isEmpty())
                 out += u' ';
-            blank = markup = false;
+            blank = false;
         }
         if (i == start && shownStart)
             *shownStart = out.size();
-        if (c != kBreak && !IsBlank(c))
+        if (shown)
             out += QChar(c);
         if (i == end - 1 && shownEnd)
             *shownEnd = out.size();

@@ -18,8 +18,11 @@ struct Options {
     bool matchWidth = false;  // 全角と半角を区別する
 };
 
-// Where markup parts a page's text: no hit runs across it.
+// Where markup parts a page's text: no hit runs across either. A reader sees a blank at a break
+// (a paragraph's, a cell's, a line's end) and nothing at a join (a link's, a word in bold, a
+// comment).
 inline constexpr char16_t kBreak = 0xFFFF;
+inline constexpr char16_t kJoin = 0xFFFE;
 
 // A page's blanks: the ASCII ones and the no-break space of "&nbsp;".
 bool IsBlank(char16_t c);

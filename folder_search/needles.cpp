@@ -39,7 +39,7 @@ double Weight(char16_t c)
     return alnum ? 1 : 0.5;
 }
 
-bool Anchorable(char16_t c) { return !IsBlank(c) && !QChar::isSurrogate(c) && c != kBreak; }
+bool Anchorable(char16_t c) { return !IsBlank(c) && !QChar::isSurrogate(c) && c != kBreak && c != kJoin; }
 
 // Every concatenation of one piece from each list.
 std::vector<QByteArray> Product(const std::vector<std::vector<QByteArray>>& lists)

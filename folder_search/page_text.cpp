@@ -3,6 +3,8 @@
 #include "folder_search/char_refs.h"
 #include "folder_search/folding.h"
 
+#include <algorithm>
+
 namespace folder_search {
 
 namespace {
@@ -14,6 +16,20 @@ struct Special {
     QStringView name;
     Kind content;
 };
+
+// Elements within a line of text: a reader sees nothing where their tags stand.
+constexpr QStringView kInline[] = {
+    u"a",    u"abbr", u"acronym", u"b",    u"bdi",  u"bdo", u"big",  u"cite",  u"code", u"data",
+    u"del",  u"dfn",  u"em",      u"font", u"i",    u"img", u"ins",  u"kbd",   u"label", u"mark",
+    u"nobr", u"q",    u"rb",      u"rp",   u"rt",   u"rtc", u"ruby", u"s",     u"samp", u"small",
+    u"span", u"strike", u"strong", u"sub", u"sup",  u"time", u"tt",  u"u",     u"var",  u"wbr",
+};
+
+bool IsInline(QStringView name)
+{
+    return std::any_of(std::begin(kInline), std::end(kInline),
+                       [&](QStringView known) { return name.compare(known, Qt::CaseInsensitive) == 0; });
+}
 
 constexpr Special kSpecial[] = {
     {u"script", Kind::Hidden},   {u"style", Kind::Hidden},   {u"noscript", Kind::Hidden},
@@ -68,11 +84,15 @@ private:
         return end;
     }
 
-    void Break(qsizetype at)
+    // Markup at at: a break, or a join; a break wins over a join beside it.
+    void Part(char16_t how, qsizetype at)
     {
-        if (!out_.chars.isEmpty() && out_.chars.back() == QChar(kBreak))
+        if (!out_.chars.isEmpty() && (out_.chars.back() == QChar(kBreak) || out_.chars.back() == QChar(kJoin))) {
+            if (how == kBreak)
+                out_.chars.back() = QChar(kBreak);
             return;
-        Emit(QChar(kBreak), at);
+        }
+        Emit(QChar(how), at);
     }
 
     // Past the reference at i, its character given; or past the "&" alone.
@@ -100,25 +120,30 @@ private:
     {
         const QChar next = At(i + 1);
         qsizetype end;
+        char16_t how = kJoin;
         if (next == u'!') {
             end = page_.sliced(i).startsWith(u"<!--") ? CommentEnd(i + 4) : Past(u'>', i + 2);
         } else if (next == u'/') {
-            if (IsLetter(At(i + 2)))
-                end = TagEnd(NameEnd(i + 2));
-            else
+            if (IsLetter(At(i + 2))) {
+                const qsizetype nameEnd = NameEnd(i + 2);
+                end = TagEnd(nameEnd);
+                how = IsInline(page_.sliced(i + 2, nameEnd - i - 2)) ? kJoin : kBreak;
+            } else {
                 end = At(i + 2) == u'>' ? i + 3 : Past(u'>', i + 2);
+            }
         } else if (IsLetter(next)) {
             const qsizetype nameEnd = NameEnd(i + 1);
+            const QStringView name = page_.sliced(i + 1, nameEnd - i - 1);
             end = TagEnd(nameEnd);
-            Break(i);
-            return SpecialContent(page_.sliced(i + 1, nameEnd - i - 1), end);
+            Part(IsInline(name) ? kJoin : kBreak, i);
+            return SpecialContent(name, end);
         } else if (next == u'?') {
             end = Past(u'>', i + 2);
         } else {
             Emit(u'<', i);
             return i + 1;
         }
-        Break(i);
+        Part(how, i);
         return end;
     }
 

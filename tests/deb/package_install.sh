@@ -83,7 +83,7 @@ done
 # The command on PATH, run by the same user, searches with the types of that profile.
 found=$("${as_user[@]}" env -i "${environment[@]}" sorvane-search こんにちは "$folder" 2>&1) ||
   fail "the installed sorvane-search, run by $user, failed: $found"
-[ "$found" = "index.htm:1:46: こんにちは" ] || fail "the installed sorvane-search found: $found"
+[ "$found" = "index.htm:1:46: 表紙 こんにちは" ] || fail "the installed sorvane-search found: $found"
 verify=$(dpkg --verify sorvane)
 [ -z "$verify" ] || fail "the run changed what the package installed: $verify"
 [ "$(ls -A /usr/lib/sorvane | tr '\n' ' ')" = "sorvane sorvane-search sorvy.hlp sorvy.ini " ] ||

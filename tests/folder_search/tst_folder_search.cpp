@@ -167,6 +167,32 @@ private slots:
             QCOMPARE(found.hits.front().found, word);
     }
 
+    // The line shown with a hit in a page is its text as a reader sees it: a blank where a block
+    // ends, nothing where a tag within a line or a comment stands.
+    void pageLineAsAReaderSeesIt_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("cells and bold") << QByteArray("<tr><td>一</td><td>二<b>議事録</b>三</td></tr>")
+                                        << QString::fromUtf8("一 二議事録三");
+        QTest::newRow("a comment") << QByteArray("<p>前<!-- x -->議事録</p>") << QString::fromUtf8("前議事録");
+        QTest::newRow("a line break") << QByteArray("<p>上<br>議事録</p>") << QString::fromUtf8("上 議事録");
+        QTest::newRow("a title on the line") << QByteArray("<title>表紙</title><p>議事録 &amp; メモ</p>")
+                                             << QString::fromUtf8("表紙 議事録 & メモ");
+    }
+    void pageLineAsAReaderSeesIt()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, shown);
+        RemovableTemporaryDir dir;
+        QVERIFY(WriteFile(dir.filePath(QStringLiteral("page.htm")), Page(line)));
+        const Found found = SearchIn(dir.path(), kWord);
+        QCOMPARE(found.hits.size(), size_t(1));
+        const Hit& hit = found.hits.front();
+        QCOMPARE(hit.text, shown);
+        QCOMPARE(hit.text.mid(hit.start, hit.length), kWord);
+    }
+
     // The two options, in a note in UTF-8 and one in Shift_JIS.
     void options_data()
     {
