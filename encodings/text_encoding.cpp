@@ -5,6 +5,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace encodings {
 
 namespace {
@@ -95,51 +99,25 @@ std::optional<QByteArray> CharsetInContentType(QByteArrayView content)
 
 bool ValidUtf8(QByteArrayView bytes, bool cut)
 {
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned char c = At(bytes, i);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int more = 0;
-        unsigned least = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-            least = 0x80;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-            least = 0x800;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-            least = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + more >= n) {
-            // A character the cut ends in the middle of counts as whole; the file's own end may
-            // not cut one.
-            if (!cut)
-                return false;
-            for (qsizetype k = i + 1; k < n; ++k) {
+    // A character the cut ends in the middle of counts as whole, if its bytes so far may begin
+    // one; the file's own end may not cut one. The rest is checked as Qt checks UTF-8, whose
+    // check runs over ASCII many bytes at a time.
+    qsizetype whole = bytes.size();
+    if (cut) {
+        qsizetype lead = whole - 1;
+        while (lead > 0 && whole - lead < 4 && (At(bytes, lead) & 0xC0) == 0x80)
+            --lead;
+        const unsigned char c = lead >= 0 ? At(bytes, lead) : 0;
+        const int length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 1;
+        if (lead >= 0 && length > whole - lead) {
+            for (qsizetype k = lead + 1; k < whole; ++k) {
                 if ((At(bytes, k) & 0xC0) != 0x80)
                     return false;
             }
-            return true;
+            whole = lead;
         }
-        unsigned code = c & (0xFF >> (more + 2));
-        for (int k = 1; k <= more; ++k) {
-            const unsigned char t = At(bytes, i + k);
-            if ((t & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (t & 0x3F);
-        }
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += more + 1;
     }
-    return true;
+    return bytes.first(whole).isValidUtf8();
 }
 
 // How well the bytes read as Shift_JIS or EUC-JP: the faults, and the Japanese found.
@@ -241,6 +219,70 @@ bool HasIso2022Escape(QByteArrayView bytes)
     return false;
 }
 
+// What one pass over the bytes tells the plain cases apart by: a search decodes many files, and
+// asks this of each, so the pass looks at 16 bytes at a time where the processor can.
+// Text in UTF-16 has the high byte of its letters in every other place: zero for ASCII, 0x30 for
+// kana, 0xFF for full-width forms. Nothing else puts these bytes only at even or only at odd
+// places.
+struct FirstLook {
+    qsizetype evenHigh = 0;
+    qsizetype oddHigh = 0;
+    bool eightBit = false;
+    bool escape = false;
+    bool iso2022Escape = false;
+};
+
+// The bits set in a 16-bit mask, without the call a plain x86-64 build makes for a popcount.
+int Ones(unsigned mask)
+{
+    static const auto byByte = [] {
+        std::array<unsigned char, 256> table{};
+        for (unsigned b = 1; b < 256; ++b)
+            table[b] = static_cast<unsigned char>(table[b >> 1] + (b & 1));
+        return table;
+    }();
+    return byByte[mask & 0xFF] + byByte[(mask >> 8) & 0xFF];
+}
+
+FirstLook Look(QByteArrayView bytes)
+{
+    FirstLook look;
+    const qsizetype n = bytes.size();
+    const auto escapeAt = [&](qsizetype i) {
+        look.escape = true;
+        look.iso2022Escape = look.iso2022Escape || HasIso2022Escape(bytes.sliced(i, std::min<qsizetype>(3, n - i)));
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i kana = _mm_set1_epi8(0x30);
+    const __m128i wide = _mm_set1_epi8(char(0xFF));
+    const __m128i esc = _mm_set1_epi8(0x1B);
+    unsigned high = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        high |= unsigned(_mm_movemask_epi8(v));
+        const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, kana)),
+                                           _mm_cmpeq_epi8(v, wide));
+        const unsigned places = unsigned(_mm_movemask_epi8(marks));
+        look.evenHigh += Ones(places & 0x5555);  // i is even: bit k is place i + k
+        look.oddHigh += Ones(places & 0xAAAA);
+        for (unsigned escapes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, esc))); escapes; escapes &= escapes - 1)
+            escapeAt(i + __builtin_ctz(escapes));
+    }
+    look.eightBit = high != 0;
+#endif
+    for (; i < n; ++i) {
+        const unsigned char c = At(bytes, i);
+        look.eightBit = look.eightBit || (c & 0x80);
+        if (c == 0x1B)
+            escapeAt(i);
+        if (c == 0x00 || c == 0x30 || c == 0xFF)
+            (i % 2 == 0 ? look.evenHigh : look.oddHigh) += 1;
+    }
+    return look;
+}
+
 // The name Qt's decoders take for an encoding of this library's.
 QByteArray DecoderName(const QByteArray& encoding)
 {
@@ -339,23 +381,15 @@ QByteArray Detect(QByteArrayView all)
 {
     const bool cut = all.size() > kGuessBytes;
     const QByteArrayView bytes = cut ? all.first(kGuessBytes) : all;
-    if (HasIso2022Escape(bytes) && std::none_of(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; }))
+    const FirstLook look = Look(bytes);
+    if (look.iso2022Escape && !look.eightBit)
         return kIso2022Jp;
-    if (IsAscii(bytes))
+    if (!look.eightBit && !look.escape)
         return kAscii;
-    // Text in UTF-16 has the high byte of its letters in every other place: zero for ASCII, 0x30
-    // for kana, 0xFF for full-width forms. Nothing else puts these bytes only at even or only at
-    // odd places.
-    qsizetype evenHigh = 0, oddHigh = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const unsigned char c = At(bytes, i);
-        if (c == 0x00 || c == 0x30 || c == 0xFF)
-            (i % 2 == 0 ? evenHigh : oddHigh) += 1;
-    }
     const qsizetype pairs = bytes.size() / 2;
-    if (pairs > 0 && oddHigh * 5 > pairs * 2 && evenHigh * 10 < oddHigh)
+    if (pairs > 0 && look.oddHigh * 5 > pairs * 2 && look.evenHigh * 10 < look.oddHigh)
         return kUtf16Le;
-    if (pairs > 0 && evenHigh * 5 > pairs * 2 && oddHigh * 10 < evenHigh)
+    if (pairs > 0 && look.evenHigh * 5 > pairs * 2 && look.oddHigh * 10 < look.evenHigh)
         return kUtf16Be;
     if (ValidUtf8(bytes, cut))
         return kUtf8;

@@ -18,6 +18,7 @@ class QLabel;
 class QToolButton;
 class QUrl;
 class SiteCheckWindow;
+class SearchWindow;
 
 class Main : public QWidget {
     Q_OBJECT
@@ -83,6 +84,9 @@ public slots:
     // Not of the design: checks the site in the folder the folder list shows, in a window of its
     // own (F7, and the view's and the folder list's menus).
     void mnuSiteCheck_Click();
+    // Not of the design: searching every page and note of the folder the lists show
+    // (Ctrl+Shift+F, and the menus of the view and the folder list).
+    void mnuSearch_Click();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -97,6 +101,8 @@ private:
     // The HTML editor's rules, for the toolbar's button and the site check's rows alike.
     bool PassesTextAttribute(const QString& pagePath);
     void StartHtmlEditor(const QString& pagePath);
+    // Shows the page of a hit the search window chose, and finds the hit there once it is shown.
+    void ShowHit(const QString& path, const QString& found);
     bool IsInThisWindow(const QWidget* widget) const;
     bool FollowCommandLine(const QString& commandLine);
     bool OpenPage(const QString& path);
@@ -134,6 +140,8 @@ private:
     // The page opened at start lies in a big folder, and the lists read it once the page is shown
     // (or after kListsWaitMs), unless the user opened a folder first.
     bool listsWaitForPage_ = false;
+    SearchWindow* searchWindow_ = nullptr;
+    QString findOnLoad_;  // what to find in the page being loaded
     QString listsFor_;
     QString listsWaitFrom_;  // the folder list's path when the wait began
     // Made when first asked for.

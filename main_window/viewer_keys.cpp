@@ -1,11 +1,13 @@
 // Keys a viewer's users reach for, beside the designed F1, F2 and Enter: back and forward,
-// reloading the page, finding text in it, its zoom, its source, printing it.
+// reloading the page, finding text in it, its zoom, its source, printing it, searching its folder.
 
 #include "main_window/main_form.h"
 
+#include "file_pane/dir_list_box.h"
 #include "source_window/find_bar.h"
 #include "platform/browser/browser_view.h"
 
+#include <QAction>
 #include <QShortcut>
 
 namespace {
@@ -48,6 +50,12 @@ void Main::AddViewerKeys()
     connect(&Brow, &BrowserView::SourceChosen, this, &Main::mnuSource_Click);
     connect(&Brow, &BrowserView::PrintChosen, this, &Main::mnuPrint_Click);
     connect(&Brow, &BrowserView::PdfChosen, this, &Main::mnuPdf_Click);
+    // Searching the folder the lists show, from anywhere in the window and from two menus.
+    OnKeys(this, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)}, [this] { mnuSearch_Click(); });
+    connect(&Brow, &BrowserView::FolderSearchChosen, this, &Main::mnuSearch_Click);
+    auto* searchHere = new QAction(QStringLiteral("フォルダ内を検索…"), Dir1);
+    connect(searchHere, &QAction::triggered, this, &Main::mnuSearch_Click);
+    Dir1->addAction(searchHere);
 
     connect(findBar_, &FindBar::Find, &Brow, &BrowserView::FindText);
     connect(&Brow, &BrowserView::FindResult, findBar_, &FindBar::ShowResult);

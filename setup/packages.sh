@@ -27,6 +27,12 @@ SORVANE_TEST_PACKAGES=(
   poppler-utils
 )
 
+# What the folder search's benchmark compares with and measures by (bench/README.md); no script
+# installs these: `apt-get install` them by hand to run it.
+SORVANE_BENCH_PACKAGES=(
+  ripgrep time
+)
+
 # sorvane_install_packages PACKAGE...
 sorvane_install_packages() {
   local missing=() pkg

@@ -70,6 +70,13 @@ void FindBar::Open()
     text->selectAll();
 }
 
+void FindBar::FindWord(const QString& what)
+{
+    text->setText(what);
+    Open();
+    Search(false);
+}
+
 void FindBar::Search(bool backward)
 {
     typing_->stop();

@@ -22,6 +22,8 @@ public:
 
     // Shows the bar with its text chosen, ready for typing.
     void Open();
+    // Opens the bar and finds what, as typing it would.
+    void FindWord(const QString& what);
     // What the page answered to the last search.
     void ShowResult(bool found);
 

@@ -1,7 +1,8 @@
 # Installs the build into a fresh folder and checks what lands there:
 #   cmake -DBUILD=<build dir> -DDEST=<scratch dir> -P check_install.cmake
 # The program's folder holds the program with its help and a first profile beside it, and the
-# site check; the menu entry starts that program; a second install keeps the user's profile.
+# site check and the command sorvane-search, which reads that profile; the menu entry starts that
+# program; a second install keeps the user's profile.
 
 file(REMOVE_RECURSE "${DEST}")
 set(prefix "${DEST}/opt/sorvane dir")
@@ -21,7 +22,7 @@ function(expect_file path)
 endfunction()
 
 install_once()
-foreach(name sorvane sorvane-check sorvy.hlp sorvy.ini share/applications/sorvane.desktop
+foreach(name sorvane sorvane-check sorvane-search sorvy.hlp sorvy.ini share/applications/sorvane.desktop
              share/icons/hicolor/32x32/apps/sorvane.png)
   expect_file("${prefix}/${name}")
 endforeach()
@@ -46,6 +47,16 @@ endif()
 file(READ "${prefix}/sorvy.ini" shipped HEX)
 if(NOT shipped MATCHES "0d0a")  # CR LF line ends, as the profile format has them
   message(FATAL_ERROR "the first profile lacks CR LF line ends")
+endif()
+
+# The command runs from the folder and takes the types the profile beside it lists.
+file(MAKE_DIRECTORY "${DEST}/notes")
+file(WRITE "${DEST}/notes/a.txt" "word\n")
+file(WRITE "${DEST}/notes/b.md" "word\n")
+execute_process(COMMAND "${prefix}/sorvane-search" word "${DEST}/notes"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "a.txt:1:1: word\n" OR NOT err STREQUAL "")
+  message(FATAL_ERROR "the installed sorvane-search gave ${rc}: ${out}${err}")
 endif()
 
 file(APPEND "${prefix}/sorvy.ini" "; the user's own\r\n")

@@ -5,13 +5,13 @@
 set(layers
   "platform/paths=0"
   "folders=1" "settings=1" "encodings=1"
-  "platform/japanese=2" "site_check=2"
+  "platform/japanese=2" "site_check=2" "folder_search=2"
   "platform/desktop=3"
   "platform/browser=4"
   "platform/web_engine=5"
   "file_chooser=6"
   "customize=7"
-  "file_pane=8" "source_window=8" "site_check_window=8"
+  "file_pane=8" "source_window=8" "site_check_window=8" "search_window=8"
   "main_window=9"
   "program=10")
 

@@ -72,4 +72,6 @@ signals:
     void PdfChosen();
     // The user asked for the check of the site the folder list shows.
     void SiteCheckChosen();
+    // The user chose to search the folder the lists show.
+    void FolderSearchChosen();
 };

@@ -47,4 +47,5 @@ void WebBrowserView::AddPageEntries(QMenu* menu)
     connect(live, &QAction::toggled, liveReload_, &LiveReload::setEnabled);
     menu->addSeparator();
     menu->addAction(QStringLiteral("サイトをチェック…"), this, &BrowserView::SiteCheckChosen);
+    menu->addAction(QStringLiteral("フォルダ内を検索…"), this, &BrowserView::FolderSearchChosen);
 }

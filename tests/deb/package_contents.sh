@@ -47,16 +47,20 @@ actual=$(awk '$1 !~ /^d/ { print $1, $6 ($7 == "->" ? " -> " $8 : "") }' <<<"$li
 metainfo=$(awk '$6 ~ /^\.\/usr\/share\/metainfo\/.*\.metainfo\.xml$/ { print $6 }' <<<"$listing")
 expected=$(sort <<EXPECTED
 -rwxr-xr-x ./usr/lib/sorvane/sorvane
+-rwxr-xr-x ./usr/lib/sorvane/sorvane-search
 -rw-r--r-- ./usr/lib/sorvane/sorvy.hlp
 -rw-r--r-- ./usr/lib/sorvane/sorvy.ini
 lrwxrwxrwx ./usr/bin/sorvane -> ../lib/sorvane/sorvane
 -rwxr-xr-x ./usr/bin/sorvane-check
+lrwxrwxrwx ./usr/bin/sorvane-search -> ../lib/sorvane/sorvane-search
 -rw-r--r-- ./usr/share/applications/sorvane.desktop
 -rw-r--r-- ${metainfo:-./usr/share/metainfo/(missing).metainfo.xml}
 -rw-r--r-- ./usr/share/man/man1/sorvane.1.gz
 -rw-r--r-- ./usr/share/man/ja/man1/sorvane.1.gz
 -rw-r--r-- ./usr/share/man/man1/sorvane-check.1.gz
 -rw-r--r-- ./usr/share/man/ja/man1/sorvane-check.1.gz
+-rw-r--r-- ./usr/share/man/man1/sorvane-search.1.gz
+-rw-r--r-- ./usr/share/man/ja/man1/sorvane-search.1.gz
 -rw-r--r-- ./usr/share/doc/sorvane/copyright
 -rw-r--r-- ./usr/share/doc/sorvane/changelog.gz
 $(for size in 16 22 24 32 48 64 128 256; do
@@ -77,11 +81,21 @@ for name in sorvy.ini sorvy.hlp; do
   cmp -s "$root/usr/lib/sorvane/$name" "$source_dir/resources/$name" ||
     fail "the shipped $name is not resources/$name"
 done
-for program in "$root/usr/lib/sorvane/sorvane" "$root/usr/bin/sorvane-check"; do
+for program in "$root/usr/lib/sorvane/sorvane" "$root/usr/lib/sorvane/sorvane-search" "$root/usr/bin/sorvane-check"; do
   file "$program" | grep -q 'ELF.*, stripped' || fail "${program#$root} is not a stripped ELF file: $(file -b "$program")"
 done
 # The site check answers on a terminal, from the package as it is.
 "$root/usr/bin/sorvane-check" --help | grep -q '^Usage: sorvane-check' || fail "sorvane-check --help says no usage"
+# The command searches with the file types of the profile beside it, without a display.
+notes="$out/notes"
+mkdir -p "$notes"
+printf 'Memo: \xe4\xbc\x9a\xe8\xad\xb0\n' >"$notes/a.txt"
+printf '\x89\xef\x8b\x63\n' >"$notes/b.htm"
+printf 'x\n' >"$notes/c.md"
+found=$(env -u DISPLAY "$root/usr/lib/sorvane/sorvane-search" 会議 "$notes" 2>&1) ||
+  fail "the packaged sorvane-search failed: $found"
+[ "$found" = "a.txt:1:7: Memo: 会議
+b.htm:1:1: 会議" ] || fail "the packaged sorvane-search found: $found"
 for size in 16 22 24 32 48 64 128 256; do
   png="$root/usr/share/icons/hicolor/${size}x${size}/apps/sorvane.png"
   file "$png" | grep -q "PNG image data, $size x $size," || fail "the ${size}x${size} icon is $(file -b "$png")"
@@ -98,8 +112,9 @@ id=$(sed -n 's|.*<id>\(.*\)</id>.*|\1|p' "$appstream")
 [ "${metainfo##*/}" = "$id.metainfo.xml" ] || fail "the metainfo file ${metainfo##*/} holds the id $id"
 grep -q '<launchable type="desktop-id">sorvane.desktop</launchable>' "$appstream" ||
   fail "the metainfo does not launch sorvane.desktop"
-grep -q '<binary>sorvane</binary>' "$appstream" || fail "the metainfo does not name the command sorvane"
-grep -q '<binary>sorvane-check</binary>' "$appstream" || fail "the metainfo does not name the command sorvane-check"
+for command in sorvane sorvane-check sorvane-search; do
+  grep -q "<binary>$command</binary>" "$appstream" || fail "the metainfo does not name the command $command"
+done
 
 # The Japanese manual page names every key that the help names.
 page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$root/usr/share/man/ja/man1/sorvane.1.gz" 2>/dev/null)
@@ -112,13 +127,20 @@ done <<<"$keys"
 for place in '/usr/lib/sorvane/sorvy.ini' '~/.config/sorvane/sorvy.ini' '$XDG_CONFIG_HOME/sorvane/sorvy.ini'; do
   [[ "$page" == *"$place"* ]] || fail "the Japanese manual page does not name $place"
 done
-# Both manual pages of the site check name its kinds and its exit status.
+# Both manual pages of the site check name its kinds and its exit status; each manual page of the
+# search says what it prints and how it ends, and each of the viewer's points to both commands.
 for lang in '' ja/; do
   check_page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$root/usr/share/man/${lang}man1/sorvane-check.1.gz" 2>/dev/null)
   for kind in missing-file missing-anchor letter-case backslash local-path outside-site name charset \
               charset-mismatch orphan unreadable; do
     [[ "$check_page" == *"$kind"* ]] || fail "the ${lang:-English }manual page of sorvane-check does not name $kind"
   done
+  command_page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$root/usr/share/man/${lang}man1/sorvane-search.1.gz" 2>/dev/null)
+  for text in '--ignore-case' '--width' '--help' 'sorvy.ini'; do
+    [[ "$command_page" == *"$text"* ]] || fail "the ${lang:-English }manual page of sorvane-search does not name $text"
+  done
+  viewer_page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l "$root/usr/share/man/${lang}man1/sorvane.1.gz" 2>/dev/null)
+  [[ "$viewer_page" == *"sorvane-search(1)"* ]] || fail "the ${lang:-English }manual page of sorvane does not point to sorvane-search"
 done
 
 # lintian's verdict: no error and no warning; what it only notes is shown.

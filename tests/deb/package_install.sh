@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the package that the deb_package test made with apt, starts the installed `sorvane` as an
-# ordinary user under Xvfb and saves a Customize change through its window, then purges the package
-# and checks what stays. It changes the system, so it runs only as root, as CI runs the
+# ordinary user under Xvfb and saves a Customize change through its window, searches with the
+# installed `sorvane-search`, then purges the package and checks what stays. It changes the system, so it runs only as root, as CI runs the
 # tests; for anyone else it skips.
 #   package_install.sh SOURCE_DIR PACKAGE_DIR
 set -euo pipefail
@@ -80,9 +80,13 @@ for line in "HTMLEditor=$editor" Ext0=1,htm Ext1=1,html Ext2=1,txt; do
   grep -q "^$line"$'\r'"\$" "$profile" || fail "$profile lacks the line $line:
 $(cat "$profile")"
 done
+# The command on PATH, run by the same user, searches with the types of that profile.
+found=$("${as_user[@]}" env -i "${environment[@]}" sorvane-search こんにちは "$folder" 2>&1) ||
+  fail "the installed sorvane-search, run by $user, failed: $found"
+[ "$found" = "index.htm:1:46: 表紙 こんにちは" ] || fail "the installed sorvane-search found: $found"
 verify=$(dpkg --verify sorvane)
 [ -z "$verify" ] || fail "the run changed what the package installed: $verify"
-[ "$(ls -A /usr/lib/sorvane | tr '\n' ' ')" = "sorvane sorvy.hlp sorvy.ini " ] ||
+[ "$(ls -A /usr/lib/sorvane | tr '\n' ' ')" = "sorvane sorvane-search sorvy.hlp sorvy.ini " ] ||
   fail "the run left files in /usr/lib/sorvane: $(ls -A /usr/lib/sorvane)"
 cp "$profile" "$saved"
 

@@ -1,6 +1,7 @@
 // Reading files as text: the same Japanese sentence in each encoding comes back whole, and a
 // page's declared charset is found where a browser finds it.
 
+#include "encodings/byte_forms.h"
 #include "encodings/text_encoding.h"
 #include "fixture_files.h"
 
@@ -90,6 +91,33 @@ private slots:
         const Decoded unknown = DecodePage("<meta charset=\"klingon\">" + Encoded("EUC-JP", kSentence));
         QCOMPARE(unknown.encoding, QByteArray(kEucJp));
         QCOMPARE(int(unknown.source), int(Decoded::Detected));
+    }
+
+    // The other way round: the bytes a search looks for, each that decodes to the character.
+    void bytesOfACharacter()
+    {
+        // ∵ is in the Japanese desktop's Shift_JIS more than once: in row 1, in NEC's row 13 and
+        // among IBM's characters.
+        const std::vector<QByteArray> because = BytesOf(U'∵', kShiftJis);
+        QVERIFY(std::find(because.begin(), because.end(), QByteArray("\x81\xE6")) != because.end());
+        QVERIFY(std::find(because.begin(), because.end(), QByteArray("\x87\x9A")) != because.end());
+        for (const QByteArray& bytes : because)
+            QCOMPARE(DecodeAs(bytes, kShiftJis), QString::fromUtf8("∵"));
+        QCOMPARE(BytesOf(U'議', kEucJp), std::vector<QByteArray>{QByteArray("\xB5\xC4")});
+        QCOMPARE(BytesOf(U'議', kUtf16Be), std::vector<QByteArray>{QByteArray("\x8B\x70")});
+        QCOMPARE(BytesOf(U'😀', kUtf16Le), std::vector<QByteArray>{QByteArray("\x3D\xD8\x00\xDE", 4)});
+        QVERIFY(BytesOf(U'😀', kShiftJis).empty());
+    }
+
+    // ISO-2022-JP spelled as EUC-JP reads as the same text, also when a file comes in pieces
+    // that part a run of kanji.
+    void iso2022JpAsEucJp()
+    {
+        const QByteArray jis = Encoded("ISO-2022-JP", kSentence + QStringLiteral(" ok"));
+        int state = 0;
+        const qsizetype half = jis.indexOf('\x1B', 1) / 2 * 2 + 7;  // inside the first run of kanji
+        const QByteArray euc = EucJpOfIso2022Jp(jis.first(half), &state) + EucJpOfIso2022Jp(jis.sliced(half), &state);
+        QCOMPARE(DecodeAs(euc, kEucJp), kSentence + QStringLiteral(" ok"));
     }
 
     void faultsAreTold()

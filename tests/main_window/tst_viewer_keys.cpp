@@ -14,14 +14,6 @@
 
 namespace {
 
-// The started window at a size to work in, and active: window shortcuts take keys only there.
-bool Activate(Env& env)
-{
-    env.main->resize(800, 600);
-    env.main->activateWindow();
-    return QTest::qWaitForWindowActive(env.main.get());
-}
-
 // A folder with one page, where the window starts.
 struct Folder {
     Folder()

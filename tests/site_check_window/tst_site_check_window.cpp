@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -141,9 +142,11 @@ void TestSiteCheckWindow::startedFromKeyAndMenus()
     } else {
         QCOMPARE(env.main->Dir1->contextMenuPolicy(), Qt::ActionsContextMenu);
         const QList<QAction*> entries = env.main->Dir1->actions();
-        QCOMPARE(entries.size(), 1);
-        QCOMPARE(entries[0]->text(), QStringLiteral("サイトをチェック…"));
-        entries[0]->trigger();
+        const auto check = std::find_if(entries.begin(), entries.end(), [](const QAction* entry) {
+            return entry->text() == u"サイトをチェック…";
+        });
+        QVERIFY(check != entries.end());
+        (*check)->trigger();
     }
     SiteCheckWindow* window = CheckWindowOf(env.main.get());
     QVERIFY(window);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,14 @@ struct Env {
     PubMod pubMod{appDir.path()};
     std::unique_ptr<Main> main;
 };
+
+// The started window at a size to work in, and active: window shortcuts take keys only there.
+inline bool Activate(Env& env)
+{
+    env.main->resize(800, 600);
+    env.main->activateWindow();
+    return QTest::qWaitForWindowActive(env.main.get());
+}
 
 // The names the file list shows, in its order.
 inline QStringList Listed(const FileListBox* list)

@@ -66,8 +66,11 @@ inline bool Rerun(const char* file, int line)
         if (!BecomeTestUser())
             _exit(97);
     });
-    // The rows that come here need no display.
-    child.start(copy, {row, QStringLiteral("-platform"), QStringLiteral("offscreen")});
+    // The rows that come here need no display; a test without one takes no such option.
+    QStringList arguments{row};
+    if (QCoreApplication::instance()->inherits("QGuiApplication"))
+        arguments << QStringLiteral("-platform") << QStringLiteral("offscreen");
+    child.start(copy, arguments);
     const bool finished = child.waitForFinished(120000);
     const QByteArray output = child.readAll();
     const bool passed = finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;

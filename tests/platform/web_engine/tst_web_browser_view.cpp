@@ -639,8 +639,11 @@ private slots:
         QVERIFY(onText);
         // The entries for the whole page come last.
         const QStringList wholePage{"-", "ソースを表示", "印刷…", "PDF として保存…", "-", "自動で再読み込み", "-",
-                                     "サイトをチェック…"};
+                                     "サイトをチェック…", "フォルダ内を検索…"};
         QCOMPARE(texts(onText), (QStringList{"戻る (off)", "進む (off)", "再読み込み", "-", "コピー (off)", "すべて選択"} + wholePage));
+        QSignalSpy folderSearch(&brow, &BrowserView::FolderSearchChosen);
+        onText->actions().last()->trigger();
+        QCOMPARE(folderSearch.size(), 1);
         onText->close();
 
         QMenu* onLink = menuAt(QPoint(40, 40));
