@@ -18,6 +18,9 @@ public:
     // it takes go nowhere else.
     void setConsoleTap(std::function<bool(const QString&, const QString&)> tap) { tap_ = std::move(tap); }
 
+    // Whether one of the page script's boxes is up, its script waiting for the user.
+    bool InBox() const { return boxes_ > 0; }
+
 protected:
     void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
@@ -28,6 +31,7 @@ protected:
 
 private:
     std::function<bool(const QString&, const QString&)> tap_;
+    int boxes_ = 0;
 };
 
 // Gives view the program's context menu in place of the engine's English one; more adds the

@@ -2,6 +2,7 @@
 
 #include "platform/browser/local_address.h"
 #include "platform/paths/native_path.h"
+#include "platform/web_engine/page_health.h"
 #include "platform/web_engine/page_scripts.h"
 
 #include <QPointer>
@@ -88,7 +89,7 @@ private:
     const QPointer<LiveReload> owner_;
 };
 
-LiveReload::LiveReload(QWebEngineView* view) : QObject(view), view_(view)
+LiveReload::LiveReload(QWebEngineView* view, PageHealth& health) : QObject(view), view_(view), health_(health)
 {
     QWebEnginePage* page = view->page();
     // The page owns the hook, which goes with it.
@@ -101,6 +102,11 @@ LiveReload::LiveReload(QWebEngineView* view) : QObject(view), view_(view)
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &LiveReload::FolderChanged);
     due_.setSingleShot(true);
     connect(&due_, &QTimer::timeout, this, &LiveReload::Due);
+    // A change whose reload waited on a page that then hung: the reload ends that page.
+    connect(&health_, &PageHealth::Hangs, this, [this] {
+        if (changedSince_.isValid())
+            Schedule();
+    });
 }
 
 void LiveReload::Requested(const QUrl& url, bool mainFrame)
@@ -265,23 +271,35 @@ void LiveReload::Due()
         changedSince_.invalidate();
         return;
     }
+    // A page that hangs cannot be asked, and what was typed in it is lost with it anyway; a page
+    // whose renderer ended holds nothing.
+    if (!health_.Answering()) {
+        Reload(page);
+        return;
+    }
     view_->page()->runJavaScript(QString::fromUtf8(kUnsentInput), QWebEngineScript::ApplicationWorld,
                                  [this, page](const QVariant& unsent) {
                                      // No answer: the page is going away with the view.
                                      if (!unsent.isValid() || !enabled_ || loading_ || page != shown_)
                                          return;
-                                     changedSince_.invalidate();
                                      if (unsent.toBool()) {
+                                         changedSince_.invalidate();
                                          emit Said(QStringLiteral("ファイルが変更されましたが、ページに入力中の内容が"
                                                                   "あるため、再読み込みしませんでした"));
                                          return;
                                      }
-                                     lastReload_.start();
-                                     reloading_ = page;
-                                     // The engine keeps a page's files in memory: a file that
-                                     // changed is read anew only past that memory.
-                                     view_->triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
+                                     Reload(page);
                                  });
+}
+
+void LiveReload::Reload(const QUrl& page)
+{
+    changedSince_.invalidate();
+    lastReload_.start();
+    reloading_ = page;
+    // The engine keeps a page's files in memory: a file that changed is read anew only past that
+    // memory.
+    health_.Leave([this] { view_->triggerPageAction(QWebEnginePage::ReloadAndBypassCache); });
 }
 
 QString LiveReload::TakeNote(const QUrl& url)

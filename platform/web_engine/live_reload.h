@@ -18,13 +18,15 @@
 #include <QTimer>
 #include <QUrl>
 
+class PageHealth;
 class QWebEngineLoadingInfo;
 class QWebEngineView;
 
 class LiveReload : public QObject {
     Q_OBJECT
 public:
-    explicit LiveReload(QWebEngineView* view);
+    // health takes the reload, which a page that hangs would hold.
+    LiveReload(QWebEngineView* view, PageHealth& health);
 
     // On at start; off, nothing is watched until it is on again.
     bool Enabled() const { return enabled_; }
@@ -65,8 +67,10 @@ private:
     void Changed();
     void Schedule();
     void Due();
+    void Reload(const QUrl& page);
 
     QWebEngineView* const view_;
+    PageHealth& health_;
     QFileSystemWatcher watcher_;
     QTimer due_;
     bool enabled_ = true;

@@ -4,6 +4,7 @@
 #include "platform/web_engine/japanese_page.h"
 #include "platform/web_engine/live_reload.h"
 #include "platform/browser/local_address.h"
+#include "platform/web_engine/page_health.h"
 #include "platform/web_engine/page_links.h"
 #include "platform/web_engine/page_print.h"
 #include "platform/paths/native_path.h"
@@ -132,7 +133,19 @@ WebBrowserView::WebBrowserView(DesktopServices& desktop, QObject* parent)
     });
     connect(links, &PageLinks::FolderClicked, this, &BrowserView::FolderLinkClicked);
 
-    liveReload_ = new LiveReload(view_);
+    health_ = new PageHealth(static_cast<JapanesePage*>(view_->page()));
+    // Said while it lasts; what the page's loading came to is said again once it answers.
+    connect(health_, &PageHealth::Hangs, this, [this] {
+        emit StatusTextChange(QStringLiteral("ページが応答していません。ほかのファイルを開くか、「一つ前へ」「一つ後ろへ」"
+                                             "「更新」で、このページを止めて移ります"));
+    });
+    connect(health_, &PageHealth::AnswersAgain, this, [this] { emit StatusTextChange(settled_); });
+    connect(health_, &PageHealth::Ended, this, [this] {
+        pageLoading_.clear();
+        Settle(QStringLiteral("ページを表示していたプロセスが終了したため、ページを表示できなくなりました。"
+                              "「更新」で表示し直します"));
+    });
+    liveReload_ = new LiveReload(view_, *health_);
     connect(liveReload_, &LiveReload::Said, this, &WebBrowserView::Settle);
     print_ = new PagePrint(view_);
 }
@@ -195,7 +208,7 @@ bool WebBrowserView::Navigate(const QString& address)
     const std::optional<QUrl> url = UrlOfAddress(address);
     if (!url)
         return false;
-    view_->setUrl(page_origins::PageUrl(LocalPathOf(*url)));
+    health_->Leave([this, page = page_origins::PageUrl(LocalPathOf(*url))] { view_->setUrl(page); });
     return true;
 }
 
@@ -203,7 +216,7 @@ bool WebBrowserView::GoBack()
 {
     if (!view_->history()->canGoBack())
         return false;
-    view_->back();
+    health_->Leave([this] { view_->back(); });
     return true;
 }
 
@@ -211,7 +224,7 @@ bool WebBrowserView::GoForward()
 {
     if (!view_->history()->canGoForward())
         return false;
-    view_->forward();
+    health_->Leave([this] { view_->forward(); });
     return true;
 }
 
@@ -220,7 +233,7 @@ bool WebBrowserView::Refresh()
     if (view_->url().isEmpty())
         return false;
     // Every file of the page read anew, as it is on the disk now, not as the engine kept it.
-    view_->triggerPageAction(QWebEnginePage::ReloadAndBypassCache);
+    health_->Leave([this] { view_->triggerPageAction(QWebEnginePage::ReloadAndBypassCache); });
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 class DesktopServices;
 class LiveReload;
+class PageHealth;
 class PagePrint;
 class QMenu;
 class QWebEngineLoadingInfo;
@@ -55,5 +56,6 @@ private:
     QUrl pageLoading_;
     QString saidWhileLoading_;
     LiveReload* liveReload_ = nullptr;
+    PageHealth* health_ = nullptr;
     PagePrint* print_ = nullptr;
 };

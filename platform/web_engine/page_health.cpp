@@ -1,0 +1,156 @@
+#include "platform/web_engine/page_health.h"
+
+#include "platform/web_engine/japanese_page.h"
+
+#include <QPointer>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineScript>
+#include <utility>
+
+#if defined(Q_OS_UNIX)
+#include <csignal>
+#include <sys/types.h>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
+namespace {
+
+// The renderer is ended at once: a hung one would never take a polite request.
+bool EndProcess(qint64 pid)
+{
+#if defined(Q_OS_UNIX)
+    return ::kill(pid_t(pid), SIGKILL) == 0;
+#elif defined(Q_OS_WIN)
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(pid));
+    if (!process)
+        return false;
+    const bool ended = TerminateProcess(process, 1);
+    CloseHandle(process);
+    return ended;
+#else
+    Q_UNUSED(pid);
+    return false;
+#endif
+}
+
+}  // namespace
+
+PageHealth::PageHealth(JapanesePage* page) : QObject(page), page_(page)
+{
+    every_.setInterval(kAskEveryMs);
+    connect(&every_, &QTimer::timeout, this, &PageHealth::Look);
+    every_.start();
+    patience_.setSingleShot(true);
+    connect(&patience_, &QTimer::timeout, this, &PageHealth::Look);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, &PageHealth::Terminated);
+    // A load begun or ended may have put the page in another renderer, or another document of
+    // the same, and a question to the document before may then never be answered: ask anew.
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (stopping_)
+            return;
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            ended_ = false;  // the engine starts a renderer for it
+        else if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus)
+            move_ = nullptr;  // the move was taken, whatever became of it
+        ++round_;
+        asked_.invalidate();
+        Look();
+    });
+}
+
+void PageHealth::Leave(const std::function<void()>& move)
+{
+    if (stopping_) {
+        move_ = move;  // made once the renderer has ended, the latest of the user's moves
+        return;
+    }
+    if (hangs_) {
+        move_ = move;
+        Stop();
+        return;
+    }
+    move();
+    if (ended_)
+        return;
+    move_ = move;
+    Look();
+}
+
+void PageHealth::Ask()
+{
+    asked_.start();
+    page_->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                         [self = QPointer<PageHealth>(this), round = round_](const QVariant&) {
+                             if (self && self->round_ == round)
+                                 self->Answered();
+                         });
+}
+
+void PageHealth::Answered()
+{
+    asked_.invalidate();
+    move_ = nullptr;
+    if (std::exchange(hangs_, false))
+        emit AnswersAgain();
+}
+
+void PageHealth::Look()
+{
+    if (stopping_ || ended_)
+        return;
+    // A box of the page's own holds its script until the user answers it: waiting, not hung.
+    if (page_->InBox()) {
+        ++round_;
+        asked_.invalidate();
+        return;
+    }
+    if (!asked_.isValid()) {
+        if (page_->url().isEmpty() && !move_)
+            return;
+        Ask();
+    }
+    const qint64 waited = asked_.elapsed();
+    if (move_ && waited >= kMovePatienceMs) {
+        Stop();
+        return;
+    }
+    if (waited < kPatienceMs) {
+        if (move_)
+            patience_.start(int(kMovePatienceMs - waited) + 1);
+        return;
+    }
+    if (!hangs_) {
+        hangs_ = true;
+        emit Hangs();
+    }
+}
+
+void PageHealth::Stop()
+{
+    const qint64 pid = page_->renderProcessPid();
+    if (pid > 0 && EndProcess(pid)) {
+        stopping_ = true;
+        patience_.stop();
+        return;
+    }
+    // Nothing to end: the move is made as it is.
+    if (const std::function<void()> move = std::exchange(move_, {}))
+        move();
+}
+
+void PageHealth::Terminated()
+{
+    ++round_;
+    asked_.invalidate();
+    hangs_ = false;
+    patience_.stop();
+    if (std::exchange(stopping_, false)) {
+        if (const std::function<void()> move = std::exchange(move_, {}))
+            move();
+        return;
+    }
+    move_ = nullptr;
+    ended_ = true;
+    emit Ended();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Whether the process that draws the page still answers, and a way off a page whose script never
+// yields. The engine sends every move of the view (another page, back, forward, reload) through
+// the page's renderer; a script looping for ever holds them all. A question to the page's
+// renderer every half second tells a busy page from a hung one; a hung renderer is ended, and the
+// user's move is made again on a new one.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+class JapanesePage;
+
+class PageHealth : public QObject {
+    Q_OBJECT
+public:
+    explicit PageHealth(JapanesePage* page);
+
+    // Does move, the user's way to another page or to the same one anew. When the renderer does
+    // not answer (already, or within the patience for a move), it is ended and move done once more.
+    void Leave(const std::function<void()>& move);
+
+    // False while the renderer has left a question unanswered past the patience, or has ended.
+    bool Answering() const { return !hangs_ && !ended_; }
+
+    // A renderer busy this long with one script, a layout or a parse is taken to hang: a page
+    // that works never keeps its reader waiting so long.
+    static constexpr int kPatienceMs = 1000;
+    // The user leaving the page waits less: ending a page that was only busy costs nothing the
+    // user wants, and the move is made again at once.
+    static constexpr int kMovePatienceMs = 600;
+    static constexpr int kAskEveryMs = 500;
+
+signals:
+    // The renderer has left the question unanswered past the patience; once a page.
+    void Hangs();
+    // It answered after all.
+    void AnswersAgain();
+    // The renderer ended by itself (crashed, killed, out of memory): the page is gone.
+    void Ended();
+
+private:
+    void Ask();
+    void Answered();
+    void Look();
+    void Stop();
+    void Terminated();
+
+    JapanesePage* const page_;
+    QTimer every_;
+    QTimer patience_;
+    QElapsedTimer asked_;  // the oldest question not answered yet
+    quint64 round_ = 0;    // questions of an earlier document are not waited for
+    bool hangs_ = false;
+    bool ended_ = false;
+    bool stopping_ = false;
+    std::function<void()> move_;  // the move made while it was not yet known to be taken
+};

@@ -1,0 +1,135 @@
+// A page that misbehaves never traps the view, on the real engine under a real X server: a script
+// that never yields, and a renderer that ends.
+
+#include "fixture_files.h"
+#include "file_pane/file_list_box.h"
+#include "platform/web_engine/live_reload.h"
+#include "real_window.h"
+#include "temporary_folder.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <csignal>
+
+namespace {
+
+const QByteArray kLooping = "<title>loop</title><p>ループ<script>setTimeout(function () { for (;;) {} }, 300)</script>";
+const QByteArray kFixed = "<title>fixed</title><p>直した";
+
+QString Hangs() { return QStringLiteral("ページが応答していません。ほかのファイルを開くか、「一つ前へ」「一つ後ろへ」「更新」で、このページを止めて移ります"); }
+QString Ended() { return QStringLiteral("ページを表示していたプロセスが終了したため、ページを表示できなくなりました。「更新」で表示し直します"); }
+
+// A site of two pages whose file list shows pages, started on first.
+struct Site {
+    explicit Site(const QString& first)
+    {
+        WriteFile(folder.filePath(QStringLiteral("loop.htm")), kLooping);
+        WriteFile(folder.filePath(QStringLiteral("b.htm")), QByteArrayLiteral("<title>b</title><p>ふつう"));
+        WriteFile(folder.filePath(QStringLiteral("sorvy.ini")), QByteArrayLiteral("[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
+        real = std::make_unique<RealWindow>(folder.path(), folder.filePath(first));
+    }
+    QString Path(const char* name) const { return folder.filePath(QLatin1String(name)); }
+    bool Shows(const char* title) const { return real->window.windowTitle() == real->Caption(QLatin1String(title)); }
+    QString Status() const { return real->window.Label1->text(); }
+    void Enter(const char* name)
+    {
+        real->window.File1->setFileName(QLatin1String(name));
+        real->window.File1_KeyDown(13, 0);
+    }
+
+    RemovableTemporaryDir folder;
+    std::unique_ptr<RealWindow> real;
+};
+
+enum class Way { Enter, Back, Forward, Refresh, LiveReload };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Way)
+
+class TestPageHealth : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Every way off a page whose script loops for ever takes effect, and the status line says
+    // that the page hangs meanwhile.
+    void loopingPageIsLeftEveryWay_data()
+    {
+        QTest::addColumn<Way>("way");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Enter on another file") << Way::Enter << QStringLiteral("b");
+        QTest::newRow("一つ前へ") << Way::Back << QStringLiteral("b");
+        QTest::newRow("一つ後ろへ, back on the page that loops") << Way::Forward << QStringLiteral("b");
+        QTest::newRow("更新 after the file was mended") << Way::Refresh << QStringLiteral("fixed");
+        QTest::newRow("live reload of the mended file") << Way::LiveReload << QStringLiteral("fixed");
+    }
+    void loopingPageIsLeftEveryWay()
+    {
+        QFETCH(Way, way);
+        QFETCH(QString, shown);
+        Site site(way == Way::Back ? QStringLiteral("b.htm") : QStringLiteral("loop.htm"));
+        QVERIFY(site.real->ShowActive());
+        Main& window = site.real->window;
+        if (way == Way::Back) {
+            QTRY_VERIFY_WITH_TIMEOUT(site.Shows("b"), 30000);
+            site.Enter("loop.htm");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(site.Shows("loop"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(site.Status(), Hangs(), 20000);
+        switch (way) {
+        case Way::Enter:
+            site.Enter("b.htm");
+            break;
+        case Way::Back:
+            window.cmdBrowse_Click(0);
+            break;
+        case Way::Forward:
+            site.Enter("b.htm");
+            QTRY_VERIFY_WITH_TIMEOUT(site.Shows("b"), 20000);
+            window.cmdBrowse_Click(0);
+            QTRY_VERIFY_WITH_TIMEOUT(site.Shows("loop"), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(site.Status(), Hangs(), 20000);
+            window.cmdBrowse_Click(1);
+            break;
+        case Way::Refresh:
+            site.real->brow.Reloads()->setEnabled(false);
+            QVERIFY(WriteFile(site.Path("loop.htm"), kFixed));
+            window.cmdBrowse_Click(2);
+            break;
+        case Way::LiveReload:
+            QVERIFY(WriteFile(site.Path("loop.htm"), kFixed));
+            break;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(site.Shows(shown.toLatin1().constData()), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(site.Status() != Hangs() && !site.Status().contains(QStringLiteral("開いています")), 20000);
+        QVERIFY(site.real->desktop.messages.empty());
+    }
+
+    // A renderer that ends by itself (crashed, killed, out of memory) is said to have, and 更新
+    // and a live reload show the page again.
+    void endedRendererIsSaidAndShownAgain()
+    {
+        Site site(QStringLiteral("b.htm"));
+        QVERIFY(site.real->ShowActive());
+        QWebEnginePage* page = site.real->brow.Engine()->page();
+        QTRY_VERIFY_WITH_TIMEOUT(site.Shows("b"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(site.Status(), QStringLiteral("完了"), 20000);
+
+        QVERIFY(::kill(pid_t(page->renderProcessPid()), SIGKILL) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(site.Status(), Ended(), 20000);
+        site.real->window.cmdBrowse_Click(2);
+        QTRY_COMPARE_WITH_TIMEOUT(site.Status(), QStringLiteral("完了"), 20000);
+        QVERIFY(page->renderProcessPid() > 0);
+
+        QVERIFY(::kill(pid_t(page->renderProcessPid()), SIGKILL) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(site.Status(), Ended(), 20000);
+        QVERIFY(WriteFile(site.Path("b.htm"), kFixed));
+        QTRY_VERIFY_WITH_TIMEOUT(site.Shows("fixed"), 20000);
+        QVERIFY(site.real->desktop.messages.empty());
+    }
+};
+
+QTEST_MAIN(TestPageHealth)
+#include "tst_page_health.moc"
