@@ -20,6 +20,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 
 namespace {
 
@@ -66,7 +67,10 @@ void Main::Form_OLEDragDrop(const QUrl& url)
     if (!url.isLocalFile()) {
         Label1->setText(IsEngineOwn(url) || url.scheme().isEmpty()
                             ? QStringLiteral("%1 は開けません").arg(ShownAddress(url))
-                            : OfferToDesktop(desktop_, url));
+                            : OfferToDesktop(desktop_, url, [line = QPointer<QLabel>(Label1)](const QString& text) {
+                                  if (line)
+                                      line->setText(text);
+                              }));
         return;
     }
     if (!OnThisMachine(url)) {

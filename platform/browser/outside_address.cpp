@@ -11,7 +11,7 @@ bool IsEngineOwn(const QUrl& url)
     return kSchemes.contains(url.scheme(), Qt::CaseInsensitive);
 }
 
-QString OfferToDesktop(DesktopServices& desktop, const QUrl& url)
+QString OfferToDesktop(DesktopServices& desktop, const QUrl& url, const std::function<void(const QString&)>& failedLater)
 {
     // The address exactly as the desktop gets it: encoded, it can hide nothing from the reader.
     const QString address = url.toString(QUrl::FullyEncoded);
@@ -28,6 +28,10 @@ QString OfferToDesktop(DesktopServices& desktop, const QUrl& url)
             QStringLiteral("次のアドレスを、デスクトップのプログラム（ブラウザーやメールソフトなど）で開きますか？"),
             leadsTo, address))
         return QStringLiteral("%1 は開きませんでした").arg(address);
-    return desktop.OpenAddress(address) ? QStringLiteral("%1 をデスクトップのプログラムに渡しました").arg(address)
-                                        : QStringLiteral("%1 をデスクトップのプログラムに渡せませんでした").arg(address);
+    const auto failed = [failedLater, address](const QString& why) {
+        if (failedLater)
+            failedLater(QStringLiteral("%1 を開けませんでした。%2").arg(address, why));
+    };
+    return desktop.OpenAddress(address, failed) ? QStringLiteral("%1 をデスクトップのプログラムに渡しました").arg(address)
+                                                : QStringLiteral("%1 をデスクトップのプログラムに渡せませんでした").arg(address);
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <functional>
 
 class DesktopServices;
 
@@ -16,5 +17,7 @@ bool IsEngineOwn(const QUrl& url);
 inline constexpr int kLongestOfferedAddress = 2048;
 
 // Asks whether to open url with the desktop's program for its scheme, showing the whole address
-// and where it leads, and does so on yes; gives what became of it, for the status line.
-QString OfferToDesktop(DesktopServices& desktop, const QUrl& url);
+// and where it leads, and does so on yes; gives what became of it, for the status line. The
+// desktop's program may fail only later: failedLater then gets what the status line says of it.
+QString OfferToDesktop(DesktopServices& desktop, const QUrl& url,
+                       const std::function<void(const QString&)>& failedLater = {});

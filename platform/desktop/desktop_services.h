@@ -108,8 +108,9 @@ public:
     virtual bool ShellExecute(QWidget* owner, const QString& file, const QString& directory,
                               const Failure& failed = {}) = 0;
     // Opens address, a URL with a scheme such as https or mailto, with the desktop's program for
-    // that scheme (the browser, the mail program); false when it could not be handed over.
-    virtual bool OpenAddress(const QString& address) = 0;
+    // that scheme (the browser, the mail program); false when it could not be handed over. As
+    // for a file, failed is told later when the desktop found no program, or its program failed.
+    virtual bool OpenAddress(const QString& address, const Failure& failed = {}) = 0;
     // The short form of path; the path itself where the desktop has no short names, empty
     // text when path names nothing.
     virtual QString GetShortPathName(const QString& path) = 0;

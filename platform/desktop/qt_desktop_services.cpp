@@ -242,6 +242,40 @@ QString WhyNotOpened(QProcess::ExitStatus status, int code)
     default: return QStringLiteral("xdg-open が失敗しました（終了コード %1）。").arg(code);
     }
 }
+
+// xdg-open is the desktop's own "open". Whether it found a handler shows only in how it ends,
+// which may be long after: without a desktop of its own it waits for the handler to close. So it
+// is watched, not waited for, and never stopped: when this program ends, the watch is left behind
+// and the opener and its handler live on.
+void StartOpener(const QString& argument, const QString& directory, const DesktopServices::Failure& failed)
+{
+    auto* opener = new QProcess;
+    opener->setProgram(QStringLiteral("xdg-open"));
+    opener->setArguments({argument});
+    if (!directory.isEmpty())
+        opener->setWorkingDirectory(directory);
+    // What it tries on its way, line by line, is no news on the terminal: the status line tells
+    // what came of it.
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    // A session of its own, as a detached program has: what ends this program from its terminal
+    // (Ctrl+C, the terminal closing) does not end the handler.
+    opener->setChildProcessModifier([] { ::setsid(); });
+    QObject::connect(opener, &QProcess::finished, opener, [opener, failed](int code, QProcess::ExitStatus status) {
+        if (failed && (status != QProcess::NormalExit || code != 0))
+            failed(WhyNotOpened(status, code));
+        opener->deleteLater();
+    });
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, failed](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        if (failed)
+            failed(QStringLiteral("xdg-open が見つかりません。"));
+        opener->deleteLater();
+    });
+    opener->start();
+}
 #endif
 
 }  // namespace
@@ -278,36 +312,8 @@ bool QtDesktopServices::ShellExecute(QWidget*, const QString& file, const QStrin
     if (!CanHandOver(target) || !CanHandOver(directory))
         return false;
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    // xdg-open is the desktop's own "open"; started directly, the handler inherits the page's
-    // folder as its working folder. Whether it found a handler shows only in how it ends, which
-    // may be long after: without a desktop of its own it waits for the handler to close. So it is
-    // watched, not waited for, and never stopped: when this program ends, the watch is left
-    // behind and the opener and its handler live on.
-    auto* opener = new QProcess;
-    opener->setProgram(QStringLiteral("xdg-open"));
-    opener->setArguments({target});
-    opener->setWorkingDirectory(directory);
-    // What it tries on its way, line by line, is no news on the terminal: the status line tells
-    // what came of it.
-    opener->setStandardInputFile(QProcess::nullDevice());
-    opener->setStandardOutputFile(QProcess::nullDevice());
-    opener->setStandardErrorFile(QProcess::nullDevice());
-    // A session of its own, as a detached program has: what ends this program from its terminal
-    // (Ctrl+C, the terminal closing) does not end the handler.
-    opener->setChildProcessModifier([] { ::setsid(); });
-    QObject::connect(opener, &QProcess::finished, opener, [opener, failed](int code, QProcess::ExitStatus status) {
-        if (failed && (status != QProcess::NormalExit || code != 0))
-            failed(WhyNotOpened(status, code));
-        opener->deleteLater();
-    });
-    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, failed](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        if (failed)
-            failed(QStringLiteral("xdg-open が見つかりません。"));
-        opener->deleteLater();
-    });
-    opener->start();
+    // Started in the file's folder, the handler has it as its working folder.
+    StartOpener(target, directory, failed);
     return true;
 #else
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(target)))
@@ -318,7 +324,7 @@ bool QtDesktopServices::ShellExecute(QWidget*, const QString& file, const QStrin
 #endif
 }
 
-bool QtDesktopServices::OpenAddress(const QString& address)
+bool QtDesktopServices::OpenAddress(const QString& address, const Failure& failed)
 {
     // Only an address with a scheme: it never begins with "-", so the opener never takes it for
     // an option, and it is never a file name to be looked for in the current folder.
@@ -328,9 +334,14 @@ bool QtDesktopServices::OpenAddress(const QString& address)
     // Encoded, the address holds no blank or sign that a program might split it at.
     const QString encoded = url.toString(QUrl::FullyEncoded);
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {encoded});
+    StartOpener(encoded, {}, failed);
+    return true;
 #else
-    return QDesktopServices::openUrl(QUrl(encoded, QUrl::StrictMode));
+    if (QDesktopServices::openUrl(QUrl(encoded, QUrl::StrictMode)))
+        return true;
+    if (failed)
+        failed(QStringLiteral("関連づけられたプログラムがありません。"));
+    return false;
 #endif
 }
 

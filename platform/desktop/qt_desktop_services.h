@@ -31,7 +31,7 @@ public:
     // this program ends.
     bool ShellExecute(QWidget* owner, const QString& file, const QString& directory,
                       const Failure& failed = {}) override;
-    bool OpenAddress(const QString& address) override;
+    bool OpenAddress(const QString& address, const Failure& failed = {}) override;
     QString GetShortPathName(const QString& path) override;
     bool WinHelp(QWidget* owner, const QString& helpFile, int command, int data) override;
     qint32 GetOpenFileName(OpenFileName& record) override;

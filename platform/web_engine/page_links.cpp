@@ -10,6 +10,7 @@
 #include "platform/web_engine/user_acts.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNavigationRequest>
@@ -65,6 +66,14 @@ PageLinks::PageLinks(QWebEngineView* view, DesktopServices& desktop, UserActs& a
 }
 
 void PageLinks::Later(std::function<void()> work) { QTimer::singleShot(0, this, std::move(work)); }
+
+std::function<void(const QString&)> PageLinks::SaidLater()
+{
+    return [self = QPointer<PageLinks>(this)](const QString& text) {
+        if (self)
+            emit self->Done(text);
+    };
+}
 
 void PageLinks::Load(const QUrl& url, bool user)
 {
@@ -147,7 +156,7 @@ void PageLinks::Navigation(QWebEngineNavigationRequest& request)
         } else if (IsEngineOwn(url)) {
             emit Done(CannotOpen(url));
         } else {
-            emit Done(OfferToDesktop(desktop_, url));
+            emit Done(OfferToDesktop(desktop_, url, SaidLater()));
         }
     };
     if (program)
@@ -192,7 +201,7 @@ void PageLinks::Download(QWebEngineDownloadRequest* download)
         else if (IsEngineOwn(url))
             emit Done(CannotOpen(url));
         else
-            emit Done(OfferToDesktop(desktop_, url));
+            emit Done(OfferToDesktop(desktop_, url, SaidLater()));
     };
     if (program)
         Later([decide] { decide(true, false); });
@@ -218,7 +227,11 @@ void PageLinks::HandOff(const QUrl& url, bool downloadLink)
         emit Done(QStringLiteral("ファイル %1 はプログラムとして実行されるため、開きませんでした").arg(shown));
     else if (!verdict.document)
         emit Done(QStringLiteral("ファイル %1 は文書として開ける種類（%2）ではないため、開きませんでした").arg(shown, verdict.type));
-    else if (desktop_.ShellExecute(view_->window(), verdict.target, platform::FolderOf(verdict.target)))
+    else if (desktop_.ShellExecute(view_->window(), verdict.target, platform::FolderOf(verdict.target),
+                                   [said = SaidLater(), shown](const QString& why) {
+                                       said(QStringLiteral("ファイル %1 を開けませんでした。%2")
+                                                .arg(shown, why));
+                                   }))
         emit Done(QStringLiteral("ファイル %1 を関連づけられたプログラムに渡しました").arg(shown));
     else
         emit Done(QStringLiteral("ファイル %1 を関連づけられたプログラムに渡せませんでした").arg(shown));

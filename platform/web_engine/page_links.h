@@ -41,6 +41,8 @@ private:
     void Load(const QUrl& url, bool user);
     // Runs work once the engine's call that asked for it has returned.
     void Later(std::function<void()> work);
+    // What the status line is to say when the desktop's program turns out, later, to have failed.
+    std::function<void(const QString&)> SaidLater();
 
     QWebEngineView* const view_;
     DesktopServices& desktop_;

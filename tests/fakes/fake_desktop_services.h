@@ -61,9 +61,10 @@ public:
         openFailed = failed;
         return true;
     }
-    bool OpenAddress(const QString& address) override
+    bool OpenAddress(const QString& address, const Failure& failed = {}) override
     {
         addresses << address;
+        openFailed = failed;
         return true;
     }
     bool WinHelp(QWidget*, const QString& helpFile, int command, int data) override

@@ -1,5 +1,6 @@
 // The desktop services: file-system queries, programs, messages and the help viewer.
 
+#include "fake_opener.h"
 #include "fixture_files.h"
 #include "answer_dialog.h"
 #include "legacy_names.h"
@@ -36,38 +37,6 @@ public:
     std::vector<QString> messages;
 };
 
-// The desktop's opener replaced, while it lives, by one that writes down its folder and its
-// arguments, one a line, into record, and ends with exitCode.
-class FakeOpener {
-public:
-    explicit FakeOpener(const QString& record, int exitCode = 0) : record_(record), path_(qgetenv("PATH"))
-    {
-        QFile script(bin_.filePath(QStringLiteral("xdg-open")));
-        if (!script.open(QIODevice::WriteOnly))
-            return;
-        script.write("#!/bin/sh\npwd > \"$RECORD.part\"\nprintf '%s\\n' \"$@\" >> \"$RECORD.part\"\n"
-                     "mv \"$RECORD.part\" \"$RECORD\"\nexit " + QByteArray::number(exitCode) + "\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", QFile::encodeName(bin_.path()) + ':' + path_);
-        qputenv("RECORD", QFile::encodeName(record));
-    }
-    ~FakeOpener() { qputenv("PATH", path_); }
-
-    // The folder and the arguments it was started with, once it has run.
-    QStringList Recorded() const
-    {
-        QFile written(record_);
-        if (!written.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(written.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
-
-private:
-    RemovableTemporaryDir bin_;
-    QString record_;
-    QByteArray path_;
-};
 
 // A desktop of our own making, while it lives: a recording program is the default for each of
 // types, and writes its folder, how many arguments it got and each argument, one a line.
@@ -510,6 +479,10 @@ private slots:
         QTRY_COMPARE(told, QStringList{why});
         if (exitCode >= 0)
             QVERIFY(QFileInfo::exists(record));
+        // An address handed on is heard of the same way.
+        told.clear();
+        QVERIFY(desktop.OpenAddress(QStringLiteral("mailto:someone@example.com"), [&](const QString& reason) { told << reason; }));
+        QTRY_COMPARE(told, QStringList{why});
     }
 
     void servicesReachNamesThatAreNotUtf8()

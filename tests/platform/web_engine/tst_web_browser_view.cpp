@@ -2,12 +2,15 @@
 
 #include "answer_dialog.h"
 #include "fake_desktop_services.h"
+#include "fake_opener.h"
 #include "fixture_files.h"
 #include "legacy_names.h"
 #include "temporary_folder.h"
 #include "file_pane/dir_list_box.h"
 #include "file_pane/file_list_box.h"
 #include "main_window/main_form.h"
+#include "platform/browser/local_address.h"
+#include "platform/desktop/qt_desktop_services.h"
 #include "platform/web_engine/web_browser_view.h"
 #include "real_window.h"
 #include "settings/pub_mod.h"
@@ -15,6 +18,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QMessageBox>
@@ -839,6 +843,49 @@ private slots:
         QVERIFY(real.desktop.addresses.isEmpty());
         QVERIFY(real.desktop.opened.isEmpty());
         QCOMPARE(real.window.Dir1->Path(), dir.path());
+    }
+
+    void handOffThatFailsIsSaid_data()
+    {
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<QString>("said");
+        const QString why = QStringLiteral("関連づけられたプログラムで開けませんでした。");
+        QTest::newRow("a PDF") << "<a href='doc.pdf'>pdf</a>" << QStringLiteral("ファイル %D/doc.pdf を開けませんでした。") + why;
+        QTest::newRow("a ZIP") << "<a href='a.zip'>zip</a>" << QStringLiteral("ファイル %D/a.zip を開けませんでした。") + why;
+        QTest::newRow("a web address") << "<a href='https://example.com/a'>web</a>"
+                                       << QStringLiteral("https://example.com/a を開けませんでした。") + why;
+        QTest::newRow("a mail address") << "<a href='mailto:someone@example.com'>mail</a>"
+                                        << QStringLiteral("mailto:someone@example.com を開けませんでした。") + why;
+    }
+
+    // The desktop's opener failing after it took the file or address (its exit code 4) is said,
+    // with why, where the status line first said it was handed on.
+    void handOffThatFailsIsSaid()
+    {
+        QFETCH(QString, element);
+        QFETCH(QString, said);
+        RemovableTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        MakeLinkTargets(QDir(dir.path()));
+        QVERIFY(WriteFile(dir.filePath(QStringLiteral("links.htm")), LinkPage(element)));
+        const FakeOpener opener(dir.filePath(QStringLiteral("record.txt")), 4);
+        QtDesktopServices desktop;
+        WebBrowserView view(desktop);
+        QString status;
+        connect(&view, &BrowserView::StatusTextChange, [&status](const QString& text) { status = text; });
+        view.Widget()->resize(400, 300);
+        view.Widget()->show();
+        view.Widget()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.Widget()));
+        QVERIFY(view.Navigate(AddressOfPath(dir.filePath(QStringLiteral("links.htm")))));
+        QTRY_COMPARE_WITH_TIMEOUT(status, QStringLiteral("完了"), 30000);
+        AnswerDialog<QDialog> yes([](QDialog* box) {
+            if (auto* buttons = box->findChild<QDialogButtonBox*>())
+                buttons->button(QDialogButtonBox::Yes)->click();
+        });
+        QTest::mouseClick(view.Engine()->focusProxy(), Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_COMPARE_WITH_TIMEOUT(status, said.replace(QStringLiteral("%D"), dir.path()), 30000);
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("record.txt"))));
     }
 
     // A file chosen in the lists that the view does not show goes to the desktop's program for
