@@ -88,10 +88,12 @@ void FindBar::ShowResult(bool found) { notFound_->setVisible(!found && !text->te
 void FindBar::Close()
 {
     typing_->stop();
+    emit Find(QString(), false);  // the marks go with the bar
+    // The focus goes back before the bar hides: a hidden focused widget hands the focus on as a
+    // Tab would, and a page given the focus by Tab puts it on its first link, scrolled into view.
+    emit Closed();
     hide();
     notFound_->hide();
-    emit Find(QString(), false);  // the marks go with the bar
-    emit Closed();
 }
 
 // The bar stands at the bottom right of the view, over the page.

@@ -13,6 +13,7 @@
 #include "platform/desktop/qt_desktop_services.h"
 #include "platform/web_engine/web_browser_view.h"
 #include "real_window.h"
+#include "source_window/find_bar.h"
 #include "settings/pub_mod.h"
 
 #include <QAccessible>
@@ -30,6 +31,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QStringEncoder>
@@ -300,6 +303,63 @@ private slots:
         QTest::qWait(1000);  // time for a reload, were there one, to come
         QCOMPARE(real.brow.Engine()->title(), QStringLiteral("loaded 3"));
         QCOMPARE(real.brow.Engine()->history()->count(), 1);
+    }
+
+    void closingFindLeavesThePageWhereItIs_data()
+    {
+        QTest::addColumn<bool>("byEsc");
+        QTest::newRow("Esc") << true;
+        QTest::newRow("閉じる") << false;
+    }
+
+    // Found mid-page, the word stays on screen and chosen when the bar closes: the page neither
+    // goes back to its top nor puts its first link in focus.
+    void closingFindLeavesThePageWhereItIs()
+    {
+        QFETCH(bool, byEsc);
+        RemovableTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(WriteFile(dir.filePath(QStringLiteral("long.htm")),
+                          QString::fromUtf8("<html><head><meta charset='utf-8'><title>long</title></head><body>"
+                                            "<a id=first href='long.htm#x'>最初のリンク</a><div style='height:3000px'></div>"
+                                            "<p>ここに目印があります</p><div style='height:3000px'></div></body></html>")
+                              .toUtf8()));
+        RealWindow real(dir.path(), dir.filePath(QStringLiteral("long.htm")));
+        QVERIFY(real.ShowActive());
+        QTRY_COMPARE_WITH_TIMEOUT(real.window.windowTitle(), real.Caption(QStringLiteral("long")), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(real.window.Label1->text(), QStringLiteral("完了"), 10000);
+        QWidget* page = real.brow.Engine()->focusProxy();
+        QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(300, 200));
+        QTRY_COMPARE(QApplication::focusWidget(), page);
+
+        QTest::keyClick(page, Qt::Key_F, Qt::ControlModifier);
+        FindBar* bar = real.window.findBar_;
+        QTRY_VERIFY(bar->isVisible() && bar->text->hasFocus());
+        bar->text->setText(QString::fromUtf8("目印"));
+        QTest::keyClick(bar->text, Qt::Key_Return);
+        const auto evaluate = [&](const char* script) {
+            QVariant result;
+            bool done = false;
+            real.brow.Engine()->page()->runJavaScript(QLatin1String(script), [&](const QVariant& value) {
+                result = value;
+                done = true;
+            });
+            return QTest::qWaitFor([&] { return done; }, 20000) ? result : QVariant(QStringLiteral("no answer"));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate("scrollY").toInt() > 2000, 20000);
+        const int found = evaluate("scrollY").toInt();
+
+        if (byEsc)
+            QTest::keyClick(bar->text, Qt::Key_Escape);
+        else
+            QTest::mouseClick(bar->close, Qt::LeftButton);
+        QTRY_VERIFY(!bar->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), page);
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate("document.hasFocus()").toBool(), 20000);
+        QCOMPARE(evaluate("scrollY").toInt(), found);
+        QCOMPARE(evaluate("document.activeElement.id").toString(), QString());
+        QCOMPARE(evaluate("getSelection().toString()").toString(), QString::fromUtf8("目印"));
+        QCOMPARE(real.window.Label1->text(), QStringLiteral("完了"));
     }
 
     // Every move of the view ends with "完了" in the status line, also those that load nothing.
