@@ -11,6 +11,7 @@
 #include "platform/desktop/desktop_services.h"
 #include "platform/web_engine/page_origins.h"
 #include "platform/web_engine/page_reach.h"
+#include "platform/web_engine/reload_place.h"
 #include "platform/web_engine/user_acts.h"
 #include "settings/profile_place.h"
 
@@ -148,6 +149,7 @@ WebBrowserView::WebBrowserView(DesktopServices& desktop, QObject* parent)
     liveReload_ = new LiveReload(view_, *health_);
     connect(liveReload_, &LiveReload::Said, this, &WebBrowserView::Settle);
     print_ = new PagePrint(view_);
+    KeepPlaceOnReload(view_);
 }
 
 void WebBrowserView::Loading(const QWebEngineLoadingInfo& info)

@@ -171,6 +171,38 @@ private slots:
         QVERIFY(shown.desktop.messages.empty());
     }
 
+    void tenReloadsKeepThePlace_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<int>("zoom");  // steps from 100 %
+        QTest::newRow("live reload at 110 %") << true << 1;
+        QTest::newRow("更新 at 90 %") << false << -1;
+    }
+
+    // Reloaded again and again, the page stays where it was scrolled, to the pixel, whatever the
+    // zoom.
+    void tenReloadsKeepThePlace()
+    {
+        QFETCH(bool, live);
+        QFETCH(int, zoom);
+        Shown shown;
+        QVERIFY(shown.view.Navigate(QStringLiteral("file:///") + shown.Path()));
+        QVERIFY(shown.Loaded(1));
+        shown.view.Zoom(zoom);
+        shown.Evaluate(QStringLiteral("scrollTo(0, 1500)"));
+        QTRY_COMPARE_WITH_TIMEOUT(shown.Evaluate(QStringLiteral("scrollY")).toDouble(), 1500.0, 10000);
+        for (int count = 2; count <= 11; ++count) {
+            if (live) {
+                QVERIFY(WriteFile(shown.Path(), Page(QStringLiteral("save %1").arg(count))));
+                QVERIFY2(shown.Reloaded(count), qPrintable(shown.view.Engine()->title() + u' ' + shown.status));
+            } else {
+                QVERIFY(shown.view.Refresh());
+                QVERIFY(shown.Loaded(count));
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(shown.Evaluate(QStringLiteral("scrollY")).toDouble(), 1500.0, 5000);
+        }
+    }
+
     // An editor that writes a file in fifty pieces, or a tool that rewrites it fifty times in a
     // row: one reload, two at most, and the last text shown.
     void burstOfWrites()
