@@ -7,6 +7,7 @@
 #include "file_pane/dir_list_box.h"
 #include "file_pane/file_list_box.h"
 #include "folders/folder_watch.h"
+#include "platform/browser/browser_view.h"
 #include "file_pane/key_codes.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/paths/native_path.h"
@@ -35,8 +36,14 @@ void Main::Lists_KeyDown(int KeyCode, int)
 // One reading of the folder serves both lists, as when the folder list moves.
 QString Main::ReadListsAgain()
 {
-    const QString reason = Dir1->Reread();
-    return reason.isEmpty() ? File1->Reread(Dir1->TakeReading()) : reason;
+    QString reason = Dir1->Reread();
+    if (reason.isEmpty())
+        reason = File1->Reread(Dir1->TakeReading());
+    // An editor that saves by removing the file and writing it anew took the choice away with
+    // the file: the page shown, back in the list, is chosen again.
+    if (reason.isEmpty() && File1->FileName().isEmpty())
+        Brow_LocationChange(Brow.LocationURL());
+    return reason;
 }
 
 // The folder just shown was read: its changes from now on move the lists.

@@ -247,6 +247,25 @@ private slots:
         QVERIFY(env.desktop.messages.empty());
     }
 
+    // An editor that saves by removing the page's file and writing it anew: once the file is back,
+    // the page shown is chosen again, as a save by rename keeps it.
+    void shownFileWrittenAnewIsChosenAgain()
+    {
+        Env env(dir_->path());
+        Main& w = *env.main;
+        w.File1->setFileName(QStringLiteral("b.htm"));
+        w.File1_KeyDown(13, 0);
+        QCOMPARE(env.brow.LocationURL(), QStringLiteral("file:///") + dir_->filePath(QStringLiteral("b.htm")));
+        QVERIFY(QFile::remove(dir_->filePath(QStringLiteral("b.htm"))));
+        QTRY_VERIFY(!Listed(w.File1).contains(QStringLiteral("b.htm")));
+        QVERIFY(w.File1->FileName().isEmpty());
+        QVERIFY(MakeNative(dir_->path(), "b.htm", "y"));
+        QTRY_VERIFY(Listed(w.File1).contains(QStringLiteral("b.htm")));
+        QCOMPARE(w.File1->FileName(), QStringLiteral("b.htm"));
+        QCOMPARE(w.File1->currentIndex().data().toString(), QStringLiteral("b.htm"));
+        QCOMPARE(env.brow.navigated.size(), 1);  // chosen, not shown once more
+    }
+
     void listsFollowTheFolderShownNow()
     {
         Env env(dir_->path());
