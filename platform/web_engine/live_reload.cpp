@@ -311,6 +311,22 @@ QString LiveReload::TakeNote(const QUrl& url)
         .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
 }
 
+// Each file's size, time and identity, or nothing for a file that is not there.
+QHash<QString, QString> LiveReload::Stamps() const
+{
+    QHash<QString, QString> stamps;
+    for (const QString& path : filesOf_.value(shown_)) {
+        const std::optional<NativeStatus> status = StatusOf(path);
+        stamps.insert(path, !status ? QString()
+                                    : QStringLiteral("%1 %2 %3 %4")
+                                          .arg(status->size)
+                                          .arg(status->modified.toMSecsSinceEpoch())
+                                          .arg(status->device)
+                                          .arg(status->inode));
+    }
+    return stamps;
+}
+
 void LiveReload::setEnabled(bool on)
 {
     if (on == enabled_)
@@ -319,10 +335,14 @@ void LiveReload::setEnabled(bool on)
     if (on) {
         Watch(filesOf_.value(shown_));
         emit Said(QStringLiteral("ファイルが変更されたら、自動で再読み込みします"));
+        // The page shown is stale when its files changed while nobody watched.
+        if (std::exchange(whenOff_, {}) != Stamps())
+            Changed();
     } else {
         due_.stop();
         changedSince_.invalidate();
         Watch({});
+        whenOff_ = Stamps();
         emit Said(QStringLiteral("ファイルが変更されても、自動では再読み込みしません"));
     }
 }

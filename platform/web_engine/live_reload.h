@@ -68,6 +68,7 @@ private:
     void Schedule();
     void Due();
     void Reload(const QUrl& page);
+    QHash<QString, QString> Stamps() const;
 
     QWebEngineView* const view_;
     PageHealth& health_;
@@ -86,4 +87,7 @@ private:
     QElapsedTimer changedSince_;  // the first change not reloaded for yet
     QElapsedTimer lastReload_;
     QUrl reloading_;  // the page of a reload of ours under way
+    // The shown page's files as they were when reload was turned off: what changed meanwhile
+    // is shown once it is on again.
+    QHash<QString, QString> whenOff_;
 };

@@ -270,22 +270,33 @@ private slots:
         QVERIFY(!shown.view.Reloads()->Enabled());
         QCOMPARE(shown.view.Reloads()->Watched(), QStringList());
 
-        // Missed while off, and not made up for when it is on again: the next save reloads once.
+        // Missed while off, and made up for when it is on again: the page shown was stale.
         WriteByRename(shown.Path(), Page(QStringLiteral("second")));
         QCOMPARE(shown.view.Engine()->title(), QStringLiteral("loaded 1"));
-
-        toggle = shown.Toggle();
-        QVERIFY(toggle);
-        QVERIFY(!toggle->isChecked());
-        toggle->trigger();
-        QApplication::activePopupWidget()->close();
-        QCOMPARE(shown.status, QStringLiteral("ファイルが変更されたら、自動で再読み込みします"));
-        WriteByRename(shown.Path(), Page(QStringLiteral("third")));
+        const auto turn = [&shown](bool on) {
+            QAction* toggle = shown.Toggle();
+            QVERIFY(toggle);
+            QCOMPARE(toggle->isChecked(), !on);
+            toggle->trigger();
+            QApplication::activePopupWidget()->close();
+            QCOMPARE(shown.view.Reloads()->Enabled(), on);
+        };
+        turn(true);
         QVERIFY(shown.Reloaded(2));
         QCOMPARE(shown.Evaluate(QStringLiteral("document.getElementById('version').textContent")).toString(),
+                 QStringLiteral("second"));
+        WriteByRename(shown.Path(), Page(QStringLiteral("third")));
+        QVERIFY(shown.Reloaded(3));
+        QCOMPARE(shown.Evaluate(QStringLiteral("document.getElementById('version').textContent")).toString(),
                  QStringLiteral("third"));
+
+        // Off and on again with nothing changed meanwhile: nothing to show anew.
         QTRY_VERIFY_WITH_TIMEOUT(!shown.view.Reloads()->Pending(), 10000);
-        QCOMPARE(shown.view.Engine()->title(), QStringLiteral("loaded 2"));
+        turn(false);
+        turn(true);
+        QCOMPARE(shown.status, QStringLiteral("ファイルが変更されたら、自動で再読み込みします"));
+        QVERIFY(!shown.view.Reloads()->Pending());
+        QCOMPARE(shown.view.Engine()->title(), QStringLiteral("loaded 3"));
     }
 
     void inputNotSentYet_data()
