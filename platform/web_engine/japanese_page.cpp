@@ -80,6 +80,13 @@ void JapanesePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
     QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);
 }
 
+QAction* ShowKey(QAction* entry, const QKeySequence& key)
+{
+    entry->setShortcut(key);
+    entry->setShortcutVisibleInContextMenu(true);
+    return entry;
+}
+
 void UseJapaneseMenu(QWebEngineView* view, const std::function<void(QMenu*)>& more)
 {
     view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -88,9 +95,12 @@ void UseJapaneseMenu(QWebEngineView* view, const std::function<void(QMenu*)>& mo
         const QWebEngineContextMenuRequest* request = view->lastContextMenuRequest();
         auto* menu = new QMenu(view);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        const auto add = [menu, page](const QString& text, QWebEnginePage::WebAction action, bool enabled) {
+        const auto add = [menu, page](const QString& text, QWebEnginePage::WebAction action, bool enabled,
+                                      const QKeySequence& key = {}) {
             QAction* item = menu->addAction(text, page, [page, action] { page->triggerAction(action); });
             item->setEnabled(enabled);
+            if (!key.isEmpty())
+                ShowKey(item, key);
         };
         const bool onLink = request && request->linkUrl().isValid();
         if (onLink) {
@@ -107,14 +117,15 @@ void UseJapaneseMenu(QWebEngineView* view, const std::function<void(QMenu*)>& mo
                             [text = link.toString()] { QGuiApplication::clipboard()->setText(text); });
             menu->addSeparator();
         }
-        add(QStringLiteral("戻る"), QWebEnginePage::Back, view->history()->canGoBack());
-        add(QStringLiteral("進む"), QWebEnginePage::Forward, view->history()->canGoForward());
-        add(QStringLiteral("再読み込み"), QWebEnginePage::Reload, !view->url().isEmpty());
+        add(QStringLiteral("戻る"), QWebEnginePage::Back, view->history()->canGoBack(), Qt::ALT | Qt::Key_Left);
+        add(QStringLiteral("進む"), QWebEnginePage::Forward, view->history()->canGoForward(), Qt::ALT | Qt::Key_Right);
+        add(QStringLiteral("再読み込み"), QWebEnginePage::Reload, !view->url().isEmpty(), Qt::Key_F5);
         menu->addSeparator();
         // What was selected where the menu was asked for; the view's own idea of a selection
         // lags behind the page's.
-        add(QStringLiteral("コピー"), QWebEnginePage::Copy, request && !request->selectedText().isEmpty());
-        add(QStringLiteral("すべて選択"), QWebEnginePage::SelectAll, true);
+        add(QStringLiteral("コピー"), QWebEnginePage::Copy, request && !request->selectedText().isEmpty(),
+            QKeySequence::Copy);
+        add(QStringLiteral("すべて選択"), QWebEnginePage::SelectAll, true, QKeySequence::SelectAll);
         if (more)
             more(menu);
         menu->popup(view->mapToGlobal(at));

@@ -6,6 +6,8 @@
 #include <QWebEnginePage>
 #include <functional>
 
+class QAction;
+class QKeySequence;
 class QMenu;
 class QWebEngineView;
 
@@ -33,6 +35,9 @@ private:
     std::function<bool(const QString&, const QString&)> tap_;
     int boxes_ = 0;
 };
+
+// Names key beside the menu's entry, as menus do; the window's own key does the work.
+QAction* ShowKey(QAction* entry, const QKeySequence& key);
 
 // Gives view the program's context menu in place of the engine's English one; more adds the
 // entries for the whole page at its end.

@@ -3,6 +3,7 @@
 
 #include "platform/web_engine/web_browser_view.h"
 
+#include "platform/web_engine/japanese_page.h"
 #include "platform/web_engine/live_reload.h"
 #include "platform/browser/local_address.h"
 #include "platform/web_engine/page_print.h"
@@ -37,8 +38,9 @@ void WebBrowserView::AddPageEntries(QMenu* menu)
 {
     const bool shown = !view_->url().isEmpty();
     menu->addSeparator();
-    menu->addAction(QStringLiteral("ソースを表示"), this, &BrowserView::SourceChosen)->setEnabled(shown);
-    menu->addAction(QStringLiteral("印刷…"), this, &BrowserView::PrintChosen)->setEnabled(shown);
+    ShowKey(menu->addAction(QStringLiteral("ソースを表示"), this, &BrowserView::SourceChosen), Qt::CTRL | Qt::Key_U)
+        ->setEnabled(shown);
+    ShowKey(menu->addAction(QStringLiteral("印刷…"), this, &BrowserView::PrintChosen), Qt::CTRL | Qt::Key_P)->setEnabled(shown);
     menu->addAction(QStringLiteral("PDF として保存…"), this, &BrowserView::PdfChosen)->setEnabled(shown);
     menu->addSeparator();
     QAction* live = menu->addAction(QStringLiteral("自動で再読み込み"));
@@ -46,6 +48,7 @@ void WebBrowserView::AddPageEntries(QMenu* menu)
     live->setChecked(liveReload_->Enabled());
     connect(live, &QAction::toggled, liveReload_, &LiveReload::setEnabled);
     menu->addSeparator();
-    menu->addAction(QStringLiteral("サイトをチェック…"), this, &BrowserView::SiteCheckChosen);
-    menu->addAction(QStringLiteral("フォルダ内を検索…"), this, &BrowserView::FolderSearchChosen);
+    ShowKey(menu->addAction(QStringLiteral("サイトをチェック…"), this, &BrowserView::SiteCheckChosen), Qt::Key_F7);
+    ShowKey(menu->addAction(QStringLiteral("フォルダ内を検索…"), this, &BrowserView::FolderSearchChosen),
+            Qt::CTRL | Qt::SHIFT | Qt::Key_F);
 }

@@ -705,6 +705,15 @@ private slots:
         const QStringList wholePage{"-", "ソースを表示", "印刷…", "PDF として保存…", "-", "自動で再読み込み", "-",
                                      "サイトをチェック…", "フォルダ内を検索…"};
         QCOMPARE(texts(onText), (QStringList{"戻る (off)", "進む (off)", "再読み込み", "-", "コピー (off)", "すべて選択"} + wholePage));
+        // Each entry with a key names it, as menus do.
+        QStringList keys;
+        for (QAction* action : onText->actions()) {
+            if (!action->shortcut().isEmpty() && action->isShortcutVisibleInContextMenu())
+                keys << action->text() + u' ' + action->shortcut().toString();
+        }
+        QCOMPARE(keys, (QStringList{"戻る Alt+Left", "進む Alt+Right", "再読み込み F5", "コピー Ctrl+C", "すべて選択 Ctrl+A",
+                                    "ソースを表示 Ctrl+U", "印刷… Ctrl+P", "サイトをチェック… F7",
+                                    "フォルダ内を検索… Ctrl+Shift+F"}));
         QSignalSpy folderSearch(&brow, &BrowserView::FolderSearchChosen);
         onText->actions().last()->trigger();
         QCOMPARE(folderSearch.size(), 1);
