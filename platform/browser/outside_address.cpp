@@ -11,6 +11,35 @@ bool IsEngineOwn(const QUrl& url)
     return kSchemes.contains(url.scheme(), Qt::CaseInsensitive);
 }
 
+// The address as a person reads it: characters sent encoded (Japanese in a subject, say) shown
+// as themselves, the signs that shape an address kept encoded. Nothing when that is the address
+// itself, or when it would show a character a reader cannot see for what it is (a control, a
+// format or direction mark, a private or unassigned one).
+namespace {
+
+QString ReadableAddress(const QUrl& url, const QString& address)
+{
+    const QString readable = url.toString(QUrl::PrettyDecoded);
+    if (readable == address)
+        return {};
+    for (const char32_t c : readable.toUcs4()) {
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return {};
+        default:
+            break;
+        }
+    }
+    return readable;
+}
+
+}  // namespace
+
 QString OfferToDesktop(DesktopServices& desktop, const QUrl& url, const std::function<void(const QString&)>& failedLater)
 {
     // The address exactly as the desktop gets it: encoded, it can hide nothing from the reader.
@@ -26,7 +55,7 @@ QString OfferToDesktop(DesktopServices& desktop, const QUrl& url, const std::fun
                                 : QStringLiteral("種類：%1").arg(url.scheme());
     if (!desktop.AskToOpenAddress(
             QStringLiteral("次のアドレスを、デスクトップのプログラム（ブラウザーやメールソフトなど）で開きますか？"),
-            leadsTo, address))
+            leadsTo, address, ReadableAddress(url, address)))
         return QStringLiteral("%1 は開きませんでした").arg(address);
     const auto failed = [failedLater, address](const QString& why) {
         if (failedLater)

@@ -75,8 +75,10 @@ public:
     virtual bool AskYesNo(const QString& prompt, const QString& title = {}) = 0;
     // A modal box that asks whether to open address outside the program, with the address shown
     // whole (wrapped, and scrolled when long) and where it leads (host) set apart; No the
-    // default. True when the user chose Yes.
-    virtual bool AskToOpenAddress(const QString& prompt, const QString& host, const QString& address) = 0;
+    // default. readable, when given, is the address as a person reads it, shown above the exact
+    // one. True when the user chose Yes.
+    virtual bool AskToOpenAddress(const QString& prompt, const QString& host, const QString& address,
+                                  const QString& readable = {}) = 0;
     // The text typed; empty when cancelled.
     virtual QString AskText(const QString& prompt, const QString& title) = 0;
     virtual void Beep() = 0;

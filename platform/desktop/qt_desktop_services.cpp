@@ -60,7 +60,25 @@ bool QtDesktopServices::AskYesNo(const QString& prompt, const QString& title)
     return box.exec() == QMessageBox::Yes;
 }
 
-bool QtDesktopServices::AskToOpenAddress(const QString& prompt, const QString& host, const QString& address)
+namespace {
+
+// An address in a box of its own: every character, however long, wrapped anywhere and scrolled.
+QPlainTextEdit* AddressBox(const QString& text, const QString& name, QWidget* box)
+{
+    auto* whole = new QPlainTextEdit(text, box);
+    whole->setReadOnly(true);
+    whole->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    whole->setWordWrapMode(QTextOption::WrapAnywhere);
+    whole->setAccessibleName(name);
+    whole->setMinimumWidth(480);
+    whole->setFixedHeight(whole->fontMetrics().lineSpacing() * 4 + 2 * whole->frameWidth() + 8);
+    return whole;
+}
+
+}  // namespace
+
+bool QtDesktopServices::AskToOpenAddress(const QString& prompt, const QString& host, const QString& address,
+                                         const QString& readable)
 {
     QDialog box(QApplication::activeWindow());
     box.setWindowTitle(ApplicationTitle());
@@ -76,15 +94,14 @@ bool QtDesktopServices::AskToOpenAddress(const QString& prompt, const QString& h
     bold.setBold(true);
     where->setFont(bold);
     layout->addWidget(where);
-    // Every character the desktop would get, however long: wrapped anywhere, and scrolled.
-    auto* whole = new QPlainTextEdit(address, &box);
-    whole->setReadOnly(true);
-    whole->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    whole->setWordWrapMode(QTextOption::WrapAnywhere);
-    whole->setAccessibleName(QStringLiteral("アドレス"));
-    whole->setMinimumWidth(480);
-    whole->setFixedHeight(whole->fontMetrics().lineSpacing() * 6 + 2 * whole->frameWidth() + 8);
-    layout->addWidget(whole);
+    if (!readable.isEmpty()) {
+        layout->addWidget(AddressBox(readable, QStringLiteral("アドレス"), &box));
+        auto* exact = new QLabel(QStringLiteral("デスクトップに渡すアドレス（そのままの形）："), &box);
+        exact->setTextFormat(Qt::PlainText);
+        layout->addWidget(exact);
+    }
+    // Every character the desktop would get.
+    layout->addWidget(AddressBox(address, readable.isEmpty() ? QStringLiteral("アドレス") : QStringLiteral("そのままのアドレス"), &box));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No, &box);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);

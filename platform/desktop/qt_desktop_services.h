@@ -15,7 +15,8 @@ public:
 
     void ShowMessage(const QString& prompt, int style, const QString& title = {}) override;
     bool AskYesNo(const QString& prompt, const QString& title = {}) override;
-    bool AskToOpenAddress(const QString& prompt, const QString& host, const QString& address) override;
+    bool AskToOpenAddress(const QString& prompt, const QString& host, const QString& address,
+                          const QString& readable = {}) override;
     QString AskText(const QString& prompt, const QString& title) override;
     void Beep() override;
     QString FindFile(const QString& path, int selector) override;

@@ -32,11 +32,13 @@ public:
         questions.push_back({prompt, 0, title});
         return yesNoAnswers.isEmpty() ? false : yesNoAnswers.takeFirst();
     }
-    // Recorded as the box shows it: the question, where the address leads, and the whole address,
-    // each on lines of its own.
-    bool AskToOpenAddress(const QString& prompt, const QString& host, const QString& address) override
+    // Recorded as the box shows it: the question, where the address leads, the address as a person
+    // reads it when given, and the whole address, each on lines of its own.
+    bool AskToOpenAddress(const QString& prompt, const QString& host, const QString& address,
+                          const QString& readable = {}) override
     {
-        questions.push_back({prompt + QStringLiteral("\r\n") + host + QStringLiteral("\r\n") + address, 0, {}});
+        const QString shown = readable.isEmpty() ? address : readable + QStringLiteral("\r\n") + address;
+        questions.push_back({prompt + QStringLiteral("\r\n") + host + QStringLiteral("\r\n") + shown, 0, {}});
         return yesNoAnswers.isEmpty() ? false : yesNoAnswers.takeFirst();
     }
     QString AskText(const QString& prompt, const QString& title) override
