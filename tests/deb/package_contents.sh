@@ -143,6 +143,15 @@ for lang in '' ja/; do
   [[ "$viewer_page" == *"sorvane-search(1)"* ]] || fail "the ${lang:-English }manual page of sorvane does not point to sorvane-search"
 done
 
+# The English manual pages read whole on a terminal without Japanese: no character of theirs is lost
+# under the C locale, and troff has nothing to warn of.
+for page in sorvane sorvane-check sorvane-search; do
+  file="$root/usr/share/man/man1/$page.1.gz"
+  zcat "$file" | LC_ALL=C grep -q '[^[:print:][:space:]]' && fail "the English manual page of $page holds characters a C locale cannot show"
+  warnings=$(LC_ALL=C man --warnings -l "$file" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "troff warns on the English manual page of $page: $warnings"
+done
+
 # lintian's verdict: no error and no warning; what it only notes is shown.
 echo "lintian $(lintian --version | sed 's/^Lintian v//'):"
 status=0
