@@ -31,37 +31,19 @@ QMessageBox::StandardButton Ask(QWebEnginePage* page, const QString& text, QMess
     return QMessageBox::StandardButton(box.exec());
 }
 
-// Counts a box up for as long as it is.
-class BoxUp {
-public:
-    explicit BoxUp(int& boxes) : boxes_(boxes) { ++boxes_; }
-    ~BoxUp() { --boxes_; }
-    BoxUp(const BoxUp&) = delete;
-    BoxUp& operator=(const BoxUp&) = delete;
-
-private:
-    int& boxes_;
-};
-
 }  // namespace
 
 JapanesePage::JapanesePage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
 
-void JapanesePage::javaScriptAlert(const QUrl&, const QString& msg)
-{
-    const BoxUp up(boxes_);
-    Ask(this, msg, QMessageBox::Ok);
-}
+void JapanesePage::javaScriptAlert(const QUrl&, const QString& msg) { Ask(this, msg, QMessageBox::Ok); }
 
 bool JapanesePage::javaScriptConfirm(const QUrl&, const QString& msg)
 {
-    const BoxUp up(boxes_);
     return Ask(this, msg, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 bool JapanesePage::javaScriptPrompt(const QUrl&, const QString& msg, const QString& defaultValue, QString* result)
 {
-    const BoxUp up(boxes_);
     bool ok = false;
     const QString typed = QInputDialog::getText(OwnerOf(this), DesktopServices::ApplicationTitle(), msg,
                                                 QLineEdit::Normal, defaultValue, &ok);

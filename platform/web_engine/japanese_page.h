@@ -20,9 +20,6 @@ public:
     // it takes go nowhere else.
     void setConsoleTap(std::function<bool(const QString&, const QString&)> tap) { tap_ = std::move(tap); }
 
-    // Whether one of the page script's boxes is up, its script waiting for the user.
-    bool InBox() const { return boxes_ > 0; }
-
 protected:
     void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
@@ -33,7 +30,6 @@ protected:
 
 private:
     std::function<bool(const QString&, const QString&)> tap_;
-    int boxes_ = 0;
 };
 
 // Names key beside the menu's entry, as menus do; the window's own key does the work.

@@ -1,9 +1,9 @@
 #include "platform/web_engine/page_health.h"
 
-#include "platform/web_engine/japanese_page.h"
-
+#include <QApplication>
 #include <QPointer>
 #include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <utility>
 
@@ -36,7 +36,7 @@ bool EndProcess(qint64 pid)
 
 }  // namespace
 
-PageHealth::PageHealth(JapanesePage* page) : QObject(page), page_(page)
+PageHealth::PageHealth(QWebEnginePage* page) : QObject(page), page_(page)
 {
     every_.setInterval(kAskEveryMs);
     connect(&every_, &QTimer::timeout, this, &PageHealth::Look);
@@ -99,8 +99,9 @@ void PageHealth::Look()
 {
     if (stopping_ || ended_)
         return;
-    // A box of the page's own holds its script until the user answers it: waiting, not hung.
-    if (page_->InBox()) {
+    // A box, the page's own or the program's about the page (an address to open, a print), holds
+    // the page until the user answers it: waiting, not hung.
+    if (QApplication::activeModalWidget()) {
         ++round_;
         asked_.invalidate();
         return;

@@ -10,12 +10,12 @@
 #include <QTimer>
 #include <functional>
 
-class JapanesePage;
+class QWebEnginePage;
 
 class PageHealth : public QObject {
     Q_OBJECT
 public:
-    explicit PageHealth(JapanesePage* page);
+    explicit PageHealth(QWebEnginePage* page);
 
     // Does move, the user's way to another page or to the same one anew. When the renderer does
     // not answer (already, or within the patience for a move), it is ended and move done once more.
@@ -47,7 +47,7 @@ private:
     void Stop();
     void Terminated();
 
-    JapanesePage* const page_;
+    QWebEnginePage* const page_;
     QTimer every_;
     QTimer patience_;
     QElapsedTimer asked_;  // the oldest question not answered yet

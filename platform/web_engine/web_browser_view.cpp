@@ -134,7 +134,7 @@ WebBrowserView::WebBrowserView(DesktopServices& desktop, QObject* parent)
     });
     connect(links, &PageLinks::FolderClicked, this, &BrowserView::FolderLinkClicked);
 
-    health_ = new PageHealth(static_cast<JapanesePage*>(view_->page()));
+    health_ = new PageHealth(view_->page());
     // Said while it lasts; what the page's loading came to is said again once it answers.
     connect(health_, &PageHealth::Hangs, this, [this] {
         emit StatusTextChange(QStringLiteral("ページが応答していません。ほかのファイルを開くか、「一つ前へ」「一つ後ろへ」"
