@@ -5,16 +5,56 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <optional>
 #include <utility>
 
 #if defined(Q_OS_UNIX)
+#include <QFile>
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 #elif defined(Q_OS_WIN)
 #include <windows.h>
 #endif
 
 namespace {
+
+// The processor time the process has used so far, in milliseconds; nothing where the system does
+// not tell.
+std::optional<qint64> ProcessorMs(qint64 pid)
+{
+#if defined(Q_OS_LINUX)
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // The program's name, in parentheses, may hold blanks: the fields are counted after it.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    static const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (fields.size() < 13 || ticks <= 0)
+        return std::nullopt;
+    bool user = false;
+    bool system = false;
+    const qint64 used = fields[11].toLongLong(&user) + fields[12].toLongLong(&system);
+    if (!user || !system)
+        return std::nullopt;
+    return used * 1000 / ticks;
+#elif defined(Q_OS_WIN)
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!process)
+        return std::nullopt;
+    FILETIME created, ended, kernel, user;
+    const bool told = GetProcessTimes(process, &created, &ended, &kernel, &user);
+    CloseHandle(process);
+    if (!told)
+        return std::nullopt;
+    const auto ms = [](const FILETIME& t) { return ((qint64(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000; };
+    return ms(kernel) + ms(user);
+#else
+    Q_UNUSED(pid);
+    return std::nullopt;
+#endif
+}
 
 // The renderer is ended at once: a hung one would never take a polite request.
 bool EndProcess(qint64 pid)
@@ -80,6 +120,8 @@ void PageHealth::Leave(const std::function<void()>& move)
 void PageHealth::Ask()
 {
     asked_.start();
+    askedOf_ = page_->renderProcessPid();
+    usedWhenAsked_ = ProcessorMs(askedOf_);
     page_->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
                          [self = QPointer<PageHealth>(this), round = round_](const QVariant&) {
                              if (self && self->round_ == round)
@@ -106,12 +148,26 @@ void PageHealth::Look()
         asked_.invalidate();
         return;
     }
+    // A question to a renderer that has since given way to another is not waited for.
+    if (asked_.isValid() && page_->renderProcessPid() != askedOf_) {
+        ++round_;
+        asked_.invalidate();
+    }
     if (!asked_.isValid()) {
         if (page_->url().isEmpty() && !move_)
             return;
         Ask();
     }
     const qint64 waited = asked_.elapsed();
+    if (waited >= kMovePatienceMs && !Busy(waited)) {
+        // Alive but waiting on something else (the machine, the program): asked anew, so that a
+        // script that starts to loop later is measured from then on.
+        ++round_;
+        Ask();
+        if (move_)
+            patience_.start(kMovePatienceMs + 1);
+        return;
+    }
     if (move_ && waited >= kMovePatienceMs) {
         Stop();
         return;
@@ -125,6 +181,15 @@ void PageHealth::Look()
         hangs_ = true;
         emit Hangs();
     }
+}
+
+bool PageHealth::Busy(qint64 waited) const
+{
+    const qint64 pid = page_->renderProcessPid();
+    const std::optional<qint64> used = ProcessorMs(pid);
+    if (!used || !usedWhenAsked_)
+        return true;  // where the system does not tell, silence alone counts
+    return *used - *usedWhenAsked_ >= waited * kBusyPercent / 100;
 }
 
 void PageHealth::Stop()

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 class QWebEnginePage;
 
@@ -30,6 +31,9 @@ public:
     // The user leaving the page waits less: ending a page that was only busy costs nothing the
     // user wants, and the move is made again at once.
     static constexpr int kMovePatienceMs = 600;
+    // A renderer that spends at least this share of the time waited on the processor is busy:
+    // a looping script takes all of one core, half of it on a machine as busy again.
+    static constexpr int kBusyPercent = 40;
     static constexpr int kAskEveryMs = 500;
 
 signals:
@@ -44,6 +48,7 @@ private:
     void Ask();
     void Answered();
     void Look();
+    bool Busy(qint64 waited) const;
     void Stop();
     void Terminated();
 
@@ -51,6 +56,8 @@ private:
     QTimer every_;
     QTimer patience_;
     QElapsedTimer asked_;  // the oldest question not answered yet
+    qint64 askedOf_ = 0;   // the renderer asked, and the processor time it had used by then
+    std::optional<qint64> usedWhenAsked_;
     quint64 round_ = 0;    // questions of an earlier document are not waited for
     bool hangs_ = false;
     bool ended_ = false;
