@@ -1,5 +1,6 @@
 #include "platform/browser/page_source.h"
 
+#include "encodings/text_encoding.h"
 #include "platform/paths/native_path.h"
 
 #include <QStringDecoder>
@@ -34,6 +35,9 @@ PageSource SourceOfFile(const QString& path, const QString& encoding)
         decoder = QStringDecoder(QStringDecoder::Utf8);
         source.encoding = QStringLiteral("UTF-8");
     }
-    source.text = decoder.decode(*bytes);
+    // A byte order mark is no text of the page: the engine reads it as a mark, or, where the
+    // reader chose another encoding, is never given it.
+    const std::optional<encodings::Bom> bom = encodings::BomOf(*bytes);
+    source.text = decoder.decode(QByteArrayView(*bytes).sliced(bom ? bom->length : 0));
     return source;
 }
