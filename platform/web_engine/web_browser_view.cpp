@@ -4,6 +4,7 @@
 #include "platform/web_engine/japanese_page.h"
 #include "platform/web_engine/live_reload.h"
 #include "platform/browser/local_address.h"
+#include "platform/web_engine/page_encoding.h"
 #include "platform/web_engine/page_links.h"
 #include "platform/web_engine/page_print.h"
 #include "platform/paths/native_path.h"
@@ -135,6 +136,7 @@ WebBrowserView::WebBrowserView(DesktopServices& desktop, QObject* parent)
     liveReload_ = new LiveReload(view_);
     connect(liveReload_, &LiveReload::Said, this, &WebBrowserView::Settle);
     print_ = new PagePrint(view_);
+    encoding_ = new PageEncoding(view_);
 }
 
 void WebBrowserView::Loading(const QWebEngineLoadingInfo& info)

@@ -8,6 +8,7 @@
 
 class DesktopServices;
 class LiveReload;
+class PageEncoding;
 class PagePrint;
 class QMenu;
 class QWebEngineLoadingInfo;
@@ -34,6 +35,7 @@ public:
 
     QWebEngineView* Engine() const { return view_; }
     LiveReload* Reloads() const { return liveReload_; }
+    PageEncoding* Encoding() const { return encoding_; }
 
 private:
     void Loading(const QWebEngineLoadingInfo& info);
@@ -56,4 +58,5 @@ private:
     QString saidWhileLoading_;
     LiveReload* liveReload_ = nullptr;
     PagePrint* print_ = nullptr;
+    PageEncoding* encoding_ = nullptr;
 };
