@@ -3,6 +3,7 @@
 // follows it.
 
 #include "fixture_files.h"
+#include "pdf_text.h"
 #include "platform/web_engine/page_encoding.h"
 #include "real_window.h"
 #include "temporary_folder.h"
@@ -112,8 +113,8 @@ class TestPageEncoding : public QObject {
 
 private slots:
     // A page that declares Shift_JIS over EUC-JP bytes, and its frame that does the same: read
-    // right once EUC-JP is chosen, and so through 更新, a live reload and the history, until
-    // 自動判定 is chosen again.
+    // right once EUC-JP is chosen, in the view, its frame, find, the source and the PDF, and so
+    // through 更新, a live reload and the history, until 自動判定 is chosen again.
     void choiceHoldsForThePage()
     {
         RemovableTemporaryDir dir;
@@ -151,6 +152,12 @@ private slots:
         const PageSource source = SourceOf(*real);
         QCOMPARE(source.encoding, QStringLiteral("EUC-JP"));
         QVERIFY2(source.text.contains(QStringLiteral("<title>%1</title>").arg(kTitle)), qPrintable(source.text));
+        QByteArray pdf;
+        QVERIFY(real->brow.MakePdf([&](const QByteArray& made) { pdf = made; }));
+        QTRY_VERIFY_WITH_TIMEOUT(!pdf.isEmpty(), 30000);
+        QVERIFY(WriteFile(dir.filePath(QStringLiteral("minutes.pdf")), pdf));
+        const QString printed = TextOfPdf(dir.filePath(QStringLiteral("minutes.pdf")));
+        QVERIFY2(printed.contains(QString::fromUtf8("本文は日本語で書かれています。")), qPrintable(printed));
         QCOMPARE(real->brow.LocationURL(), QStringLiteral("file:///") + page);
 
         QSignalSpy done(&real->brow, &BrowserView::DocumentComplete);
