@@ -24,8 +24,9 @@ PageSource SourceOfFile(const QString& path, const QString& encoding)
         source.failure = QStringLiteral("ファイル %1 を読み込めません").arg(shown);
         return source;
     }
-    // A picture or an archive shown by the view has no source a reader could follow.
-    if (bytes->contains('\0')) {
+    // A picture or an archive shown by the view has no source a reader could follow. Text in
+    // UTF-16, read so by its mark, the guess or the reader's choice, has zero bytes of its own.
+    if (!encoding.startsWith(QLatin1String("UTF-16"), Qt::CaseInsensitive) && bytes->contains('\0')) {
         source.failure = QStringLiteral("ファイル %1 はテキストではないため、ソースを表示できません").arg(shown);
         return source;
     }
