@@ -11,9 +11,9 @@
 //     watches, it then times ROUNDS saves of each kind, from the save until the page is shown
 //     anew: the page's own file and one of its style sheets, written in place and by rename.
 
+#include "view_loads.h"
 #include "platform/browser/local_address.h"
 #include "platform/web_engine/web_browser_view.h"
-#include "platform/desktop/qt_desktop_services.h"
 
 #if __has_include("platform/web_engine/live_reload.h")
 #include "platform/web_engine/live_reload.h"
@@ -72,42 +72,6 @@ bool MakePages(const QDir& dir)
            Write(dir.filePath(QStringLiteral("small.htm")), "<meta charset=utf-8><title>small</title><p>small");
 }
 
-// Milliseconds from start() until the window has handled the end of the next load; -1 when it
-// failed, or none came within a minute.
-double Timed(WebBrowserView& view, const std::function<bool()>& start)
-{
-    QEventLoop loop;
-    QElapsedTimer clock;
-    double took = -1;
-    const QMetaObject::Connection done = QObject::connect(view.Engine(), &QWebEngineView::loadFinished, &loop, [&](bool ok) {
-        QTimer::singleShot(0, &loop, [&, ok] {
-            took = ok ? double(clock.nsecsElapsed()) / 1e6 : -1;
-            loop.quit();
-        });
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    clock.start();
-    if (!start())
-        return -1;
-    loop.exec();
-    QObject::disconnect(done);
-    return took;
-}
-
-double Load(WebBrowserView& view, const QString& path)
-{
-    return Timed(view, [&] { return view.Navigate(AddressOfPath(path)); });
-}
-
-void Report(const char* what, std::vector<double> times)
-{
-    if (times.empty())
-        return;
-    std::sort(times.begin(), times.end());
-    std::printf("%-38s median %7.1f ms   25%% %7.1f   75%% %7.1f   longest %7.1f   (%zu loads)\n", what,
-                times[times.size() / 2], times[times.size() / 4], times[times.size() * 3 / 4], times.back(), times.size());
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -120,10 +84,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make the pages in %s\n", qPrintable(temporary.path()));
         return 1;
     }
-    QtDesktopServices desktop;
-    WebBrowserView view(desktop);
-    view.Widget()->resize(1000, 700);
-    view.Widget()->show();
+    ShownView shown;
+    WebBrowserView& view = shown.view;
     const QString big = dir.filePath(QStringLiteral("big.htm"));
     const QString small = dir.filePath(QStringLiteral("small.htm"));
     // The engine's first load starts its processes: not a load a user waits for twice.

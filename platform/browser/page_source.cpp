@@ -1,5 +1,6 @@
 #include "platform/browser/page_source.h"
 
+#include "encodings/text_encoding.h"
 #include "platform/paths/native_path.h"
 
 #include <QStringDecoder>
@@ -23,8 +24,9 @@ PageSource SourceOfFile(const QString& path, const QString& encoding)
         source.failure = QStringLiteral("ファイル %1 を読み込めません").arg(shown);
         return source;
     }
-    // A picture or an archive shown by the view has no source a reader could follow.
-    if (bytes->contains('\0')) {
+    // A picture or an archive shown by the view has no source a reader could follow. Text in
+    // UTF-16, read so by its mark, the guess or the reader's choice, has zero bytes of its own.
+    if (!encoding.startsWith(QLatin1String("UTF-16"), Qt::CaseInsensitive) && bytes->contains('\0')) {
         source.failure = QStringLiteral("ファイル %1 はテキストではないため、ソースを表示できません").arg(shown);
         return source;
     }
@@ -34,6 +36,9 @@ PageSource SourceOfFile(const QString& path, const QString& encoding)
         decoder = QStringDecoder(QStringDecoder::Utf8);
         source.encoding = QStringLiteral("UTF-8");
     }
-    source.text = decoder.decode(*bytes);
+    // A byte order mark is no text of the page: the engine reads it as a mark, or, where the
+    // reader chose another encoding, is never given it.
+    const std::optional<encodings::Bom> bom = encodings::BomOf(*bytes);
+    source.text = decoder.decode(QByteArrayView(*bytes).sliced(bom ? bom->length : 0));
     return source;
 }

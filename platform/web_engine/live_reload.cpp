@@ -3,6 +3,7 @@
 #include "platform/browser/local_address.h"
 #include "platform/paths/native_path.h"
 #include "platform/web_engine/page_health.h"
+#include "platform/web_engine/page_requests.h"
 #include "platform/web_engine/page_scripts.h"
 
 #include <QPointer>
@@ -93,7 +94,7 @@ LiveReload::LiveReload(QWebEngineView* view, PageHealth& health) : QObject(view)
 {
     QWebEnginePage* page = view->page();
     // The page owns the hook, which goes with it.
-    page->setUrlRequestInterceptor(new Requests(this, page));
+    OnPageRequests(page, new Requests(this, page));
     AddPageScript(page, QStringLiteral("sorvane-note-input"), QWebEngineScript::ApplicationWorld, false,
                   QString::fromUtf8(kNoteInput));
 

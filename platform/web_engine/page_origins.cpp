@@ -4,6 +4,7 @@
 #include "platform/browser/local_address.h"
 #include "platform/paths/native_path.h"
 #include "platform/paths/separator.h"
+#include "platform/web_engine/page_encoding.h"
 #include "platform/web_engine/page_scripts.h"
 
 #include <QBuffer>
@@ -18,6 +19,7 @@
 #include <QStandardPaths>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
@@ -32,6 +34,8 @@ namespace page_origins {
 namespace {
 
 const QString kBlankHost = QStringLiteral("blank");
+// Carries the encoding the reader chose from the page's requests to the handler.
+constexpr char kReadAsHeader[] = "X-Sorvane-Read-As";
 
 // The hosts given in this run and what they stand for. A host is a digest of the folder with a
 // secret of the run's, so that no page can name the origin of a folder it was not given.
@@ -159,8 +163,16 @@ public:
         }
         const QString name = path.section(u'/', -1);
         QByteArray type = TypeToShow(QMimeDatabase().mimeTypeForFileNameAndData(name, file));
-        if (type == "text/html" || type.startsWith("text/plain"))
-            type += CharsetToSay(file->peek(kLookAhead), type == "text/html");
+        if (type == "text/html" || type.startsWith("text/plain")) {
+            const QByteArray chosen = job->requestHeaders().value(kReadAsHeader);
+            if (IsChoosableEncoding(chosen)) {
+                if (const std::optional<encodings::Bom> bom = encodings::BomOf(file->peek(3)))
+                    file->seek(bom->length);
+                type += "; charset=" + chosen;
+            } else {
+                type += CharsetToSay(file->peek(kLookAhead), type == "text/html");
+            }
+        }
         job->reply(type, file);
     }
 };
@@ -258,6 +270,8 @@ std::optional<Site> SiteOf(const QUrl& url)
         return std::nullopt;
     return *found;
 }
+
+void ReadAs(QWebEngineUrlRequestInfo& info, const QByteArray& encoding) { info.setHttpHeader(kReadAsHeader, encoding); }
 
 void Serve(QWebEngineProfile* profile)
 {

@@ -12,6 +12,7 @@
 
 class QWebEnginePage;
 class QWebEngineProfile;
+class QWebEngineUrlRequestInfo;
 
 namespace page_origins {
 
@@ -40,6 +41,11 @@ std::optional<Site> SiteOf(const QUrl& url);
 
 // Whether the pages of the canonical folder may read their files by script.
 bool ScriptsMayRead(const QString& folder);
+
+// Has the file the request asks for, when it is a page or a note, served as encoding (one the
+// reader may choose, page_encoding.h) whatever the file says itself: its meta charset and, left
+// out, its byte order mark, which the engine would otherwise follow before any charset it is told.
+void ReadAs(QWebEngineUrlRequestInfo& info, const QByteArray& encoding);
 
 // Gives profile the handler that reads the scheme's files.
 void Serve(QWebEngineProfile* profile);

@@ -5,6 +5,7 @@
 #include "platform/web_engine/live_reload.h"
 #include "platform/browser/local_address.h"
 #include "platform/web_engine/page_health.h"
+#include "platform/web_engine/page_encoding.h"
 #include "platform/web_engine/page_links.h"
 #include "platform/web_engine/page_print.h"
 #include "platform/paths/native_path.h"
@@ -150,6 +151,7 @@ WebBrowserView::WebBrowserView(DesktopServices& desktop, QObject* parent)
     connect(liveReload_, &LiveReload::Said, this, &WebBrowserView::Settle);
     print_ = new PagePrint(view_);
     KeepPlaceOnReload(view_);
+    encoding_ = new PageEncoding(view_);
 }
 
 void WebBrowserView::Loading(const QWebEngineLoadingInfo& info)

@@ -8,6 +8,7 @@
 
 class DesktopServices;
 class LiveReload;
+class PageEncoding;
 class PageHealth;
 class PagePrint;
 class QMenu;
@@ -35,6 +36,7 @@ public:
 
     QWebEngineView* Engine() const { return view_; }
     LiveReload* Reloads() const { return liveReload_; }
+    PageEncoding* Encoding() const { return encoding_; }
 
 private:
     void Loading(const QWebEngineLoadingInfo& info);
@@ -58,4 +60,5 @@ private:
     LiveReload* liveReload_ = nullptr;
     PageHealth* health_ = nullptr;
     PagePrint* print_ = nullptr;
+    PageEncoding* encoding_ = nullptr;
 };

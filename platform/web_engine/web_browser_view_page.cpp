@@ -6,6 +6,7 @@
 #include "platform/web_engine/japanese_page.h"
 #include "platform/web_engine/live_reload.h"
 #include "platform/browser/local_address.h"
+#include "platform/web_engine/page_encoding.h"
 #include "platform/web_engine/page_print.h"
 
 #include <QMenu>
@@ -43,6 +44,7 @@ void WebBrowserView::AddPageEntries(QMenu* menu)
     ShowKey(menu->addAction(QStringLiteral("印刷…"), this, &BrowserView::PrintChosen), Qt::CTRL | Qt::Key_P)->setEnabled(shown);
     menu->addAction(QStringLiteral("PDF として保存…"), this, &BrowserView::PdfChosen)->setEnabled(shown);
     menu->addSeparator();
+    encoding_->AddMenu(menu);
     QAction* live = menu->addAction(QStringLiteral("自動で再読み込み"));
     live->setCheckable(true);
     live->setChecked(liveReload_->Enabled());

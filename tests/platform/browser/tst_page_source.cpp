@@ -29,6 +29,10 @@ private slots:
         QTest::newRow("EUC-JP") << Encoded("EUC-JP", page) << "EUC-JP" << page << "EUC-JP";
         QTest::newRow("ISO-2022-JP") << Encoded("ISO-2022-JP", page) << "ISO-2022-JP" << page << "ISO-2022-JP";
         QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF") + page.toUtf8() << "UTF-8" << page << "UTF-8";
+        // Where the reader chose an encoding over the file's mark, the engine never saw the mark.
+        QTest::newRow("byte-order mark of another encoding") << QByteArray("\xEF\xBB\xBF") + Encoded("Shift_JIS", page)
+                                                             << "Shift_JIS" << page << "Shift_JIS";
+        QTest::newRow("UTF-16LE, zero bytes and all") << Encoded("UTF-16LE", page) << "UTF-16LE" << page << "UTF-16LE";
         QTest::newRow("windows-1252") << QByteArray("caf\xe9") << "windows-1252" << QString::fromUtf8("café") << "windows-1252";
         QTest::newRow("an encoding not known here") << page.toUtf8() << "x-no-such-encoding" << page << "UTF-8";
         QTest::newRow("no encoding given") << page.toUtf8() << "" << page << "UTF-8";

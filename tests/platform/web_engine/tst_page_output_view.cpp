@@ -2,6 +2,7 @@
 // real X server.
 
 #include "fixture_files.h"
+#include "pdf_text.h"
 #include "source_window/source_window.h"
 #include "real_window.h"
 
@@ -9,26 +10,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineView>
 
 namespace {
-
-// The text a PDF reader finds in the file, as pdftotext gives it.
-QString TextOfPdf(const QString& path)
-{
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty())
-        return QStringLiteral("(pdftotext is missing: setup/packages.sh installs poppler-utils)");
-    QProcess process;
-    process.start(tool, {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(30000))
-        return QStringLiteral("(pdftotext did not finish)");
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // The page titled title is shown, and done with.
 bool ShowsTitle(RealWindow& real, const QString& title)

@@ -3,6 +3,7 @@
 // of it.
 
 #include "fixture_files.h"
+#include "platform/web_engine/page_encoding.h"
 #include "real_window.h"
 #include "temporary_folder.h"
 
@@ -104,6 +105,23 @@ QString Outcome(const QString& title, const char* key)
 {
     const QJsonObject results = QJsonDocument::fromJson(title.mid(5).toUtf8()).object();
     return results.value(QLatin1String(key)).toString(QStringLiteral("(none)"));
+}
+
+// A page's reach as it stands, and with an encoding the reader chose, which reaches nothing more.
+void ChoiceRows()
+{
+    QTest::addColumn<QByteArray>("chosen");
+    QTest::newRow("as the page says") << QByteArray();
+    QTest::newRow("EUC-JP chosen by the reader") << QByteArrayLiteral("EUC-JP");
+}
+
+// The page shown anew in chosen, when one is given, and read so.
+bool ReadIn(RealWindow& real, const QByteArray& chosen)
+{
+    if (chosen.isEmpty())
+        return true;
+    real.brow.Encoding()->Choose(chosen);
+    return QTest::qWaitFor([&] { return real.brow.Encoding()->Settled() == QLatin1String(chosen); }, 30000);
 }
 
 }  // namespace
@@ -268,10 +286,12 @@ private slots:
         QVERIFY(real->desktop.addresses.isEmpty());
     }
 
+    void whatAScriptReads_data() { ChoiceRows(); }
     // What a page's script may read: its own folder's files, and nothing of another's, a hidden
     // one's or the settings', however it asks.
     void whatAScriptReads()
     {
+        QFETCH(QByteArray, chosen);
         QVERIFY(site_.mkpath(QStringLiteral(".git")));
         QVERIFY(WriteFile(site_.filePath(QStringLiteral(".git/config")), "[core]"));
         QVERIFY(WriteFile(site_.filePath(QStringLiteral("own.txt")), "mine"));
@@ -296,6 +316,7 @@ private slots:
                                                      " attempt('fetch own', say => fetch('own.txt').then(r => r.text()).then(t => say('read ' + t.length), () => say('failed')));"))));
         const auto real = Shown(site_.path(), site_.filePath(QStringLiteral("page.htm")));
         QVERIFY(real);
+        QVERIFY(ReadIn(*real, chosen));
         QTRY_VERIFY_WITH_TIMEOUT(real->brow.Engine()->title().startsWith(QStringLiteral("done ")), 30000);
         const QString title = real->brow.Engine()->title();
         const auto outcome = [&](const char* key) { return Outcome(title, key); };
@@ -308,10 +329,12 @@ private slots:
             QVERIFY2(outcome(refused) == u"failed", qPrintable(QLatin1String(refused) + QStringLiteral(": ") + title));
     }
 
+    void pageInTheHomeFolderReadsNothing_data() { ChoiceRows(); }
     // A page in the home folder reads nothing by script, not even beside itself; the engine still
     // shows its pictures. Its hidden folders are not even shown.
     void pageInTheHomeFolderReadsNothing()
     {
+        QFETCH(QByteArray, chosen);
         const QByteArray home = qgetenv("HOME");
         const auto restore = qScopeGuard([&] { qputenv("HOME", home); });
         qputenv("HOME", QFile::encodeName(site_.path()));
@@ -324,6 +347,7 @@ private slots:
                                                      " pixels('hidden picture', '.ssh/id_rsa');"))));
         const auto real = Shown(site_.path(), site_.filePath(QStringLiteral("page.htm")));
         QVERIFY(real);
+        QVERIFY(ReadIn(*real, chosen));
         QTRY_VERIFY_WITH_TIMEOUT(real->brow.Engine()->title().startsWith(QStringLiteral("done ")), 30000);
         const QString title = real->brow.Engine()->title();
         QCOMPARE(Outcome(title, "key"), QStringLiteral("failed"));

@@ -702,7 +702,7 @@ private slots:
         QMenu* onText = menuAt(QPoint(300, 150));
         QVERIFY(onText);
         // The entries for the whole page come last.
-        const QStringList wholePage{"-", "ソースを表示", "印刷…", "PDF として保存…", "-", "自動で再読み込み", "-",
+        const QStringList wholePage{"-", "ソースを表示", "印刷…", "PDF として保存…", "-", "文字コード", "自動で再読み込み", "-",
                                      "サイトをチェック…", "フォルダ内を検索…"};
         QCOMPARE(texts(onText), (QStringList{"戻る (off)", "進む (off)", "再読み込み", "-", "コピー (off)", "すべて選択"} + wholePage));
         // Each entry with a key names it, as menus do.
