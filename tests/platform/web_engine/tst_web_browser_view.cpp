@@ -335,8 +335,10 @@ private slots:
         QTest::keyClick(page, Qt::Key_F, Qt::ControlModifier);
         FindBar* bar = real.window.findBar_;
         QTRY_VERIFY(bar->isVisible() && bar->text->hasFocus());
+        QSignalSpy found(&real.brow, &BrowserView::FindResult);
         bar->text->setText(QString::fromUtf8("目印"));
         QTest::keyClick(bar->text, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!found.isEmpty() && found.last().at(0).toBool(), 20000);
         const auto evaluate = [&](const char* script) {
             QVariant result;
             bool done = false;
@@ -347,7 +349,7 @@ private slots:
             return QTest::qWaitFor([&] { return done; }, 20000) ? result : QVariant(QStringLiteral("no answer"));
         };
         QTRY_VERIFY_WITH_TIMEOUT(evaluate("scrollY").toInt() > 2000, 20000);
-        const int found = evaluate("scrollY").toInt();
+        const int there = evaluate("scrollY").toInt();
 
         if (byEsc)
             QTest::keyClick(bar->text, Qt::Key_Escape);
@@ -356,9 +358,10 @@ private slots:
         QTRY_VERIFY(!bar->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), page);
         QTRY_VERIFY_WITH_TIMEOUT(evaluate("document.hasFocus()").toBool(), 20000);
-        QCOMPARE(evaluate("scrollY").toInt(), found);
+        QCOMPARE(evaluate("scrollY").toInt(), there);
         QCOMPARE(evaluate("document.activeElement.id").toString(), QString());
-        QCOMPARE(evaluate("getSelection().toString()").toString(), QString::fromUtf8("目印"));
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate("getSelection().toString()").toString(), QString::fromUtf8("目印"), 10000);
+        QCOMPARE(evaluate("scrollY").toInt(), there);
         QCOMPARE(real.window.Label1->text(), QStringLiteral("完了"));
     }
 
