@@ -6,24 +6,13 @@
 //   xvfb-run -a build/bench/bench_hung_page [ROUNDS]
 //     ROUNDS defaults to 10; each round times the three moves in turn.
 
-#include "platform/browser/local_address.h"
-#include "platform/desktop/qt_desktop_services.h"
-#include "platform/web_engine/web_browser_view.h"
+#include "view_loads.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QEventLoop>
-#include <QTimer>
 #include <QWindow>
-#include <QWebEngineView>
-
-#include <algorithm>
-#include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
@@ -31,31 +20,6 @@ bool Write(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// Runs the event loop until done holds or ms have passed, as the program runs it: QTest's wait
-// sleeps between its rounds, which the engine's own work feels.
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(1);
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace
@@ -74,12 +38,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the pages\n");
         return 2;
     }
-    QtDesktopServices desktop;
-    WebBrowserView view(desktop);
+    ShownView shown;
+    WebBrowserView& view = shown.view;
     QString status;
     QObject::connect(&view, &BrowserView::StatusTextChange, [&status](const QString& text) { status = text; });
-    view.Widget()->resize(800, 600);
-    view.Widget()->show();
     view.Widget()->activateWindow();
     if (!WaitFor([&] { return view.Widget()->windowHandle() && view.Widget()->windowHandle()->isExposed(); }, 10000))
         return 2;
@@ -115,9 +77,8 @@ int main(int argc, char** argv)
                     answering.back(), known.back(), fresh.back());
         std::fflush(stdout);
     }
-    std::printf("medians of %d: from a page that answers %.0f ms; hung and said %.0f ms (longest %.0f); just hung %.0f ms"
-                " (longest %.0f)\n",
-                rounds, Median(answering), Median(known), *std::max_element(known.begin(), known.end()), Median(fresh),
-                *std::max_element(fresh.begin(), fresh.end()));
+    Report("from a page that answers", answering);
+    Report("from a page said to hang", known);
+    Report("from a page that has just begun to loop", fresh);
     return 0;
 }

@@ -63,3 +63,21 @@ inline void Report(const char* what, std::vector<double> times)
     std::printf("%-38s median %7.1f ms   25%% %7.1f   75%% %7.1f   longest %7.1f   (%zu loads)\n", what,
                 times[times.size() / 2], times[times.size() / 4], times[times.size() * 3 / 4], times.back(), times.size());
 }
+
+// Runs the event loop until done holds or ms have passed, as the program runs it: QTest's waits
+// sleep between their rounds, and the engine, which works on the window's thread, answers late.
+inline bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
