@@ -90,7 +90,6 @@ void FindBar::Close()
     typing_->stop();
     // The focus goes back before the bar hides: a hidden focused widget hands the focus on as a
     // Tab would, and a page given the focus by Tab puts it on its first link, scrolled into view.
-    // The page has it before the marks go, so that the place found stays chosen.
     emit Closed();
     emit Find(QString(), false);  // the marks go with the bar
     hide();

@@ -2,9 +2,7 @@
 
 #include "platform/web_engine/web_browser_view.h"
 
-#include <QPointer>
 #include <QWebEngineFindTextResult>
-#include <QWebEngineScript>
 #include <QWebEngineView>
 #include <algorithm>
 #include <array>
@@ -33,26 +31,6 @@ void WebBrowserView::Zoom(int step)
 
 void WebBrowserView::FindText(const QString& text, bool backward)
 {
-    if (text.isEmpty()) {
-        // The marks go, the place found stays chosen: the engine keeps it most times, but not
-        // always, so it is noted before and chosen again after, in the program's own script world.
-        const quint64 search = ++lastSearch_;
-        view_->page()->runJavaScript(
-            QStringLiteral("(() => { const s = getSelection();"
-                           " window.sorvaneFound = s.rangeCount ? s.getRangeAt(0).cloneRange() : null; })()"),
-            QWebEngineScript::ApplicationWorld, [self = QPointer<WebBrowserView>(this), search](const QVariant&) {
-                // A search begun meanwhile has the marks now.
-                if (!self || search != self->lastSearch_)
-                    return;
-                QWebEngineView* view = self->view_;
-                view->findText(QString());
-                view->page()->runJavaScript(
-                    QStringLiteral("(() => { const r = window.sorvaneFound; window.sorvaneFound = null;"
-                                   " if (r && !r.collapsed) { const s = getSelection(); s.removeAllRanges(); s.addRange(r); } })()"),
-                    QWebEngineScript::ApplicationWorld);
-            });
-        return;
-    }
     // Searches typed letter by letter may answer out of order; only the latest one's answer
     // is the page's.
     const quint64 search = ++lastSearch_;
