@@ -9,10 +9,10 @@
 
 #ifdef Q_OS_LINUX
 #include <cstring>
-#include <sys/inotify.h>
+#include "folders/inotify_events.h"
+
 #include <sys/stat.h>
 #include <sys/vfs.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -207,37 +207,29 @@ void FileWatch::PollInstead(const Folder& folder)
 void FileWatch::Read()
 {
 #ifdef Q_OS_LINUX
-    alignas(inotify_event) char buffer[16 * 1024];
     QList<std::pair<QString, bool>> changed;
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        for (ssize_t at = 0; at < got;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            at += ssize_t(sizeof(inotify_event) + event->len);
-            if (event->mask & IN_Q_OVERFLOW) {  // events were lost: any file may have changed
-                if (!files_.isEmpty())
-                    changed.append({first_.isEmpty() ? *files_.cbegin() : first_, false});
-                continue;
-            }
-            const auto found = folders_.find(event->wd);
-            if (found == folders_.end())
-                continue;
-            // The folder went away or was renamed: its name leads elsewhere, or nowhere.
-            if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED)) {
-                if (!(event->mask & IN_IGNORED))
-                    ::inotify_rm_watch(fd_, event->wd);
-                PollInstead(*found);
-                folders_.erase(found);
-                continue;
-            }
-            const QByteArray name(event->name, qsizetype(::strnlen(event->name, event->len)));
-            const bool complete = event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO);
-            for (const QString& path : found->names.value(name))
-                changed.append({path, complete});
+    ReadEvents(fd_, [this, &changed](const inotify_event& event) {
+        if (event.mask & IN_Q_OVERFLOW) {  // events were lost: any file may have changed
+            if (!files_.isEmpty())
+                changed.append({first_.isEmpty() ? *files_.cbegin() : first_, false});
+            return;
         }
-    }
+        const auto found = folders_.find(event.wd);
+        if (found == folders_.end())
+            return;
+        // The folder went away or was renamed: its name leads elsewhere, or nowhere.
+        if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED)) {
+            if (!(event.mask & IN_IGNORED))
+                ::inotify_rm_watch(fd_, event.wd);
+            PollInstead(*found);
+            folders_.erase(found);
+            return;
+        }
+        const QByteArray name(event.name, qsizetype(::strnlen(event.name, event.len)));
+        const bool complete = event.mask & (IN_CLOSE_WRITE | IN_MOVED_TO);
+        for (const QString& path : found->names.value(name))
+            changed.append({path, complete});
+    });
     for (const auto& [path, complete] : changed)
         emit Changed(path, complete);
 #endif
