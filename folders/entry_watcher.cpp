@@ -4,11 +4,12 @@
 #include "platform/paths/separator.h"
 
 #ifdef Q_OS_LINUX
+#include "folders/inotify_events.h"
+
 #include <QSocketNotifier>
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
@@ -82,46 +83,38 @@ void EntryWatcher::Forget(int descriptor)
 
 void EntryWatcher::Read()
 {
-    alignas(inotify_event) char buffer[16 * 1024];
     QStringList changed;
     const auto note = [&changed](const QString& folder) {
         if (!changed.contains(folder))
             changed << folder;
     };
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        for (ssize_t at = 0; at < got;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            at += ssize_t(sizeof(inotify_event) + event->len);
-            if (event->mask & IN_Q_OVERFLOW) {  // events were lost: anything may have changed
-                for (const Watched& watched : watched_)
-                    note(watched.folder);
-                continue;
-            }
-            const auto found = std::find_if(watched_.begin(), watched_.end(),
-                                            [event](const Watched& watched) { return watched.descriptor == event->wd; });
-            if (found == watched_.end())
-                continue;
-            const QString folder = found->folder;
-            if (event->mask & IN_ATTRIB) {
-                // Only the watched folder's own attributes count, not those of its neighbours.
-                const QByteArrayView name(event->name, qsizetype(::strnlen(event->name, event->len)));
-                if (event->len == 0 ? !found->attributesOf.isEmpty() : name != found->attributesOf)
-                    continue;
-                note(event->len == 0 ? folder : first_);
-                continue;
-            }
-            // A watch follows its folder when it is renamed away; the name no longer leads there.
-            if (event->mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_UNMOUNT | IN_IGNORED)) {
-                if (!(event->mask & IN_IGNORED))
-                    ::inotify_rm_watch(fd_, event->wd);
-                Forget(event->wd);
-            }
-            note(folder);
+    ReadEvents(fd_, [this, &note](const inotify_event& event) {
+        if (event.mask & IN_Q_OVERFLOW) {  // events were lost: anything may have changed
+            for (const Watched& watched : watched_)
+                note(watched.folder);
+            return;
         }
-    }
+        const auto found = std::find_if(watched_.begin(), watched_.end(),
+                                        [&event](const Watched& watched) { return watched.descriptor == event.wd; });
+        if (found == watched_.end())
+            return;
+        const QString folder = found->folder;
+        if (event.mask & IN_ATTRIB) {
+            // Only the watched folder's own attributes count, not those of its neighbours.
+            const QByteArrayView name(event.name, qsizetype(::strnlen(event.name, event.len)));
+            if (event.len == 0 ? !found->attributesOf.isEmpty() : name != found->attributesOf)
+                return;
+            note(event.len == 0 ? folder : first_);
+            return;
+        }
+        // A watch follows its folder when it is renamed away; the name no longer leads there.
+        if (event.mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_UNMOUNT | IN_IGNORED)) {
+            if (!(event.mask & IN_IGNORED))
+                ::inotify_rm_watch(fd_, event.wd);
+            Forget(event.wd);
+        }
+        note(folder);
+    });
     for (const QString& folder : changed)
         emit Changed(folder);
 }

@@ -63,12 +63,9 @@ const char kUnsentInput[] = R"(
 
 QUrl PageOf(const QUrl& url) { return url.adjusted(QUrl::RemoveFragment); }
 
-// Local paths of file URLs always use "/".
-QString FolderOfFile(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
+// Files asked for once the page was shown come one after another (a script adding pictures):
+// they are watched together.
+constexpr int kLateFilesMs = 100;
 
 }  // namespace
 
@@ -99,9 +96,14 @@ LiveReload::LiveReload(QWebEngineView* view, PageHealth& health) : QObject(view)
                   QString::fromUtf8(kNoteInput));
 
     connect(page, &QWebEnginePage::loadingChanged, this, &LiveReload::Loading);
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &LiveReload::FileChanged);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &LiveReload::FolderChanged);
+    connect(&files_, &FileWatch::Changed, this, &LiveReload::Changed);
     due_.setSingleShot(true);
+    late_.setSingleShot(true);
+    late_.setInterval(kLateFilesMs);
+    connect(&late_, &QTimer::timeout, this, [this] {
+        if (enabled_)
+            Watch(filesOf_.value(shown_));
+    });
     connect(&due_, &QTimer::timeout, this, &LiveReload::Due);
     // A change whose reload waited on a page that then hung: the reload ends that page.
     connect(&health_, &PageHealth::Hangs, this, [this] {
@@ -121,10 +123,10 @@ void LiveReload::Requested(const QUrl& url, bool mainFrame)
     } else if (!shown_.isEmpty()) {
         // Asked for once the page was shown: a picture shown on a click is the page's too.
         QSet<QString>& files = filesOf_[shown_];
-        if (!files.contains(path) && files.size() < kMostFiles) {
+        if (!files.contains(path)) {
             files.insert(path);
-            if (enabled_ && !HoldsRawBytes(path) && !watcher_.addPath(path))
-                WaitFor(path);
+            if (enabled_)
+                late_.start();
         }
     }
 }
@@ -147,13 +149,6 @@ void LiveReload::Loading(const QWebEngineLoadingInfo& info)
         gathering_.clear();
         if (filesOf_.size() >= kPagesRemembered && !filesOf_.contains(page))
             filesOf_.clear();
-        if (files.size() > kMostFiles) {
-            // The page's own file first, then whichever others.
-            QSet<QString> kept{LocalPathOf(page)};
-            for (auto it = files.cbegin(); kept.size() < kMostFiles; ++it)
-                kept.insert(*it);
-            files = kept;
-        }
         if (OnThisMachine(page)) {
             filesOf_[page] = files;
             shown_ = page;
@@ -161,8 +156,10 @@ void LiveReload::Loading(const QWebEngineLoadingInfo& info)
             files.clear();
             shown_.clear();
         }
-        if (enabled_)
+        if (enabled_) {
             Watch(files);
+            NotePolling();
+        }
         break;
     }
     case QWebEngineLoadingInfo::LoadFailedStatus:
@@ -180,74 +177,26 @@ void LiveReload::Loading(const QWebEngineLoadingInfo& info)
 
 void LiveReload::Watch(const QSet<QString>& files)
 {
-    const QStringList watched = watcher_.files();
-    QStringList gone;
-    for (const QString& path : watched) {
-        if (!files.contains(path))
-            gone << path;
-    }
-    if (!gone.isEmpty())
-        watcher_.removePaths(gone);
-    if (!watcher_.directories().isEmpty())
-        watcher_.removePaths(watcher_.directories());
-    missing_.clear();
-    QStringList added;
-    for (const QString& path : files) {
-        // The system's watch is given the name as Qt spells it in UTF-8: for a name with other
-        // bytes that would watch another file, or none.
-        if (!watched.contains(path) && !HoldsRawBytes(path))
-            added << path;
-    }
-    if (!added.isEmpty()) {
-        for (const QString& path : watcher_.addPaths(added))
-            WaitFor(path);
-    }
+    late_.stop();
+    files_.Watch(files, shown_.isEmpty() ? QString() : LocalPathOf(shown_));
 }
 
-void LiveReload::FileChanged(const QString& path)
+void LiveReload::NotePolling()
 {
-    // Out of the watch: the file was replaced by another of its name, which is watched anew, or
-    // went away, and shows nothing until it is back.
-    if (!watcher_.files().contains(path) && !watcher_.addPath(path)) {
-        WaitFor(path);
-        return;
-    }
-    Changed();
+    const bool polling = !files_.Polled().isEmpty();
+    if (polling && !notedPolling_)
+        emit Said(QStringLiteral("このページのファイルは変更の知らせが届かないため、一定の間隔で確かめています"));
+    notedPolling_ = polling;
 }
 
-void LiveReload::WaitFor(const QString& path)
-{
-    missing_.insert(path);
-    const QString folder = FolderOfFile(path);
-    if (!watcher_.directories().contains(folder))
-        watcher_.addPath(folder);
-}
-
-void LiveReload::FolderChanged(const QString& folder)
-{
-    bool back = false;
-    bool waiting = false;
-    for (auto it = missing_.begin(); it != missing_.end();) {
-        if (FolderOfFile(*it) != folder) {
-            ++it;
-        } else if (watcher_.addPath(*it)) {
-            it = missing_.erase(it);
-            back = true;
-        } else {
-            waiting = true;
-            ++it;
-        }
-    }
-    if (!waiting)
-        watcher_.removePath(folder);
-    if (back)
-        Changed();
-}
-
-void LiveReload::Changed()
+void LiveReload::Changed(const QString& path, bool complete)
 {
     if (!enabled_ || shown_.isEmpty())
         return;
+    if (complete)
+        writing_.remove(path);
+    else
+        writing_.insert(path);
     if (!changedSince_.isValid())
         changedSince_.start();
     Schedule();
@@ -255,10 +204,11 @@ void LiveReload::Changed()
 
 void LiveReload::Schedule()
 {
-    qint64 wait = std::min<qint64>(kQuietMs, kLongestWaitMs - changedSince_.elapsed());
+    // A save that is complete has nothing more to wait for.
+    qint64 wait = writing_.isEmpty() ? 0 : std::min<qint64>(quietMs_, longestWaitMs_ - changedSince_.elapsed());
     if (lastReload_.isValid())
         wait = std::max<qint64>(wait, kLeastIntervalMs - lastReload_.elapsed());
-    due_.start(int(std::clamp<qint64>(wait, 0, kLeastIntervalMs)));
+    due_.start(int(std::clamp<qint64>(wait, 0, std::max(kLeastIntervalMs, longestWaitMs_))));
 }
 
 void LiveReload::Due()
@@ -267,8 +217,10 @@ void LiveReload::Due()
     if (!enabled_ || !changedSince_.isValid() || loading_)
         return;
     const QUrl page = PageOf(view_->url());
-    // The page's own file went away: it is reloaded once it is back, after a quiet spell of its own.
-    if (page != shown_ || missing_.contains(LocalPathOf(page))) {
+    // What was being written has been still long enough to count as written.
+    writing_.clear();
+    // The page's own file went away: it is reloaded once it is back.
+    if (page != shown_ || !StatusOf(LocalPathOf(page))) {
         changedSince_.invalidate();
         return;
     }
@@ -336,13 +288,16 @@ void LiveReload::setEnabled(bool on)
     if (on) {
         Watch(filesOf_.value(shown_));
         emit Said(QStringLiteral("ファイルが変更されたら、自動で再読み込みします"));
+        NotePolling();
         // The page shown is stale when its files changed while nobody watched.
         if (std::exchange(whenOff_, {}) != Stamps())
-            Changed();
+            Changed({}, true);
     } else {
         due_.stop();
         changedSince_.invalidate();
+        writing_.clear();
         Watch({});
+        notedPolling_ = false;
         whenOff_ = Stamps();
         emit Said(QStringLiteral("ファイルが変更されても、自動では再読み込みしません"));
     }

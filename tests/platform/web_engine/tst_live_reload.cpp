@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEngineView>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +42,25 @@ QByteArray Page(const QString& version, const QString& more = {})
 }
 
 QByteArray Style(const char* color) { return QByteArray("body { color: ") + color + "; }"; }
+
+// The system's file watches this process holds, in all its watchers.
+int InotifyWatches()
+{
+    int watches = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+        char target[64] = {};
+        if (::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1) < 0 ||
+            QByteArrayView(target) != "anon_inode:inotify")
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+        if (info.open(QIODevice::ReadOnly))
+            watches += int(info.readAll().count("inotify wd:"));
+    }
+    return watches;
+}
+
+const char kPolling[] = "このページのファイルは変更の知らせが届かないため、一定の間隔で確かめています";
 
 QVariant Evaluate(QWebEngineView* view, const QString& script)
 {
@@ -364,6 +384,112 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(shown.status, kept, 30000);
             QCOMPARE(shown.view.Engine()->title(), QStringLiteral("loaded 1"));
         }
+    }
+
+    void completeSaveReloadsAtOnce_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("byRename");
+        for (const char* file : {"page", "style sheet"}) {
+            QTest::addRow("%s, in place", file) << file << false;
+            QTest::addRow("%s, by rename", file) << file << true;
+        }
+    }
+
+    // A save whose writer is done is shown without waiting for the files to be still: with that
+    // wait made longer than the test may take, the reload still comes.
+    void completeSaveReloadsAtOnce()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, byRename);
+        Shown shown;
+        shown.view.Reloads()->setStillness(600000, 600000);
+        QVERIFY(shown.view.Navigate(QStringLiteral("file:///") + shown.Path()));
+        QVERIFY(shown.Loaded(1));
+        const bool page = file == u"page";
+        const QString path = page ? shown.Path() : shown.dir.filePath(QStringLiteral("style.css"));
+        const QByteArray bytes = page ? Page(QStringLiteral("second")) : Style("rgb(4, 5, 6)");
+        if (byRename)
+            WriteByRename(path, bytes);
+        else
+            QVERIFY(WriteFile(path, bytes));
+        QVERIFY2(shown.Reloaded(2), qPrintable(shown.view.Engine()->title() + u' ' + shown.status));
+        QCOMPARE(shown.Evaluate(page ? QStringLiteral("document.getElementById('version').textContent")
+                                     : QStringLiteral("getComputedStyle(document.body).color"))
+                     .toString(),
+                 page ? QStringLiteral("second") : QStringLiteral("rgb(4, 5, 6)"));
+    }
+
+    void pollsWhereTheSystemTellsNothing_data()
+    {
+        QTest::addColumn<bool>("reports");  // the file system tells of changes
+        QTest::addColumn<int>("watches");   // the system's watches granted, or -1 as many as asked
+        QTest::newRow("a file system that reports no changes") << false << -1;
+        QTest::newRow("the user's watches used up") << true << 0;
+    }
+
+    // Where the system tells nothing of changes, the page's files are polled: saves are shown all
+    // the same, the status line says so once, and nothing is polled while reload is off.
+    void pollsWhereTheSystemTellsNothing()
+    {
+        QFETCH(bool, reports);
+        QFETCH(int, watches);
+        Shown shown;
+        FileWatch& files = shown.view.Reloads()->Files();
+        files.setReports([reports](const QByteArray&) { return reports; });
+        files.setMostWatches(watches);
+        QVERIFY(shown.view.Navigate(QStringLiteral("file:///") + shown.Path()));
+        QTRY_COMPARE_WITH_TIMEOUT(shown.status, QString::fromUtf8(kPolling), 30000);
+        QCOMPARE(shown.view.Engine()->title(), QStringLiteral("loaded 1"));
+        const QString sheet = shown.dir.filePath(QStringLiteral("style.css"));
+        const QStringList polled = files.Polled();
+        QCOMPARE(QSet<QString>(polled.cbegin(), polled.cend()), (QSet<QString>{shown.Path(), sheet}));
+        QCOMPARE(files.Watches(), 0);
+
+        QVERIFY(WriteFile(shown.Path(), Page(QStringLiteral("second"))));
+        QVERIFY2(shown.Reloaded(2), qPrintable(shown.view.Engine()->title() + u' ' + shown.status));
+        WriteByRename(sheet, Style("rgb(4, 5, 6)"));
+        QVERIFY2(shown.Reloaded(3), qPrintable(shown.view.Engine()->title() + u' ' + shown.status));
+        QCOMPARE(shown.Evaluate(QStringLiteral("getComputedStyle(document.body).color")).toString(),
+                 QStringLiteral("rgb(4, 5, 6)"));
+
+        shown.view.Reloads()->setEnabled(false);
+        QCOMPARE(files.Polled(), QStringList());
+        shown.view.Reloads()->setEnabled(true);
+        QCOMPARE(shown.status, QString::fromUtf8(kPolling));
+        QVERIFY(!files.Polled().isEmpty());
+    }
+
+    // Leaving a page gives back the watches of its folders, however long the browsing; closing
+    // the view gives back all.
+    void watchesGivenBack()
+    {
+        const int before = InotifyWatches();
+        QTemporaryDir elsewhere;
+        const QString other = elsewhere.filePath(QStringLiteral("other.htm"));
+        QVERIFY(WriteFile(other, "<title>other</title><p>other page"));
+        {
+            Shown shown;
+            QVERIFY(QDir(shown.dir.path()).mkdir(QStringLiteral("sub")));
+            QVERIFY(WriteFile(shown.dir.filePath(QStringLiteral("sub/more.css")), Style("rgb(1, 1, 1)")));
+            QVERIFY(WriteFile(shown.Path(), Page(QStringLiteral("first"), QStringLiteral("<link rel=stylesheet href='sub/more.css'>"))));
+            int onOther = -1;
+            for (int round = 1; round <= 5; ++round) {
+                QVERIFY(shown.view.Navigate(QStringLiteral("file:///") + shown.Path()));
+                QVERIFY(shown.Loaded(round));
+                const int onPage = InotifyWatches();
+                QVERIFY2(onPage >= before + 2, qPrintable(QStringLiteral("%1 watches, %2 before").arg(onPage).arg(before)));
+                QVERIFY(shown.view.Navigate(QStringLiteral("file:///") + other));
+                QTRY_COMPARE_WITH_TIMEOUT(shown.view.Engine()->title(), QStringLiteral("other"), 30000);
+                QTRY_VERIFY_WITH_TIMEOUT(!shown.view.Reloads()->Watched().contains(shown.Path()), 10000);
+                // The page's two folders given back for the other's one, and no more each round.
+                QCOMPARE(InotifyWatches(), onPage - 1);
+                if (onOther < 0)
+                    onOther = InotifyWatches();
+                QCOMPARE(InotifyWatches(), onOther);
+            }
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(InotifyWatches(), before, 10000);
     }
 
     // A page shown again from the history takes its style sheet from the engine's memory and asks
