@@ -69,12 +69,18 @@ public:
             return;
         const QString path = LocalPathOf(url);
         // The page itself, wherever the user or a link opened it, under its folder's origin.
+        // The engine keeps the fragment of the address it was asked for across a redirect and
+        // may or may not hand it here: the page is told apart without it, and a redirect that
+        // did not carry it would be made again for ever.
         if (type == Request::ResourceTypeMainFrame) {
             QUrl own = page_origins::PageUrl(path);
             if (url.hasQuery())
                 own.setQuery(url.query(QUrl::FullyEncoded), QUrl::StrictMode);
-            if (own != url)
+            if (own != url.adjusted(QUrl::RemoveFragment)) {
+                if (url.hasFragment())
+                    own.setFragment(url.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
                 info.redirect(own);
+            }
             return;
         }
         const bool frame = type == Request::ResourceTypeSubFrame || type == Request::ResourceTypeObject;
