@@ -34,8 +34,20 @@ namespace page_origins {
 namespace {
 
 const QString kBlankHost = QStringLiteral("blank");
+// No digest names it (those are hexadecimal), so no site is ever given it.
+const QString kShownHost = QStringLiteral("shown");
 // Carries the encoding the reader chose from the page's requests to the handler.
 constexpr char kReadAsHeader[] = "X-Sorvane-Read-As";
+
+// The file address of what a page may only show, marked with a digest of its path that no page
+// can make: the request hook lets it through, as the page's own file addresses are not.
+QByteArray ShownMark(const QString& path);
+QUrl ShownFileUrl(const QString& path)
+{
+    QUrl file = FileUrlOfPath(path);
+    file.setQuery(QStringLiteral("sorvane-shown=") + QString::fromLatin1(ShownMark(path)));
+    return file;
+}
 
 // The hosts given in this run and what they stand for. A host is a digest of the folder with a
 // secret of the run's, so that no page can name the origin of a folder it was not given.
@@ -53,6 +65,15 @@ Registry& Sites()
         return made;
     }();
     return registry;
+}
+
+QByteArray ShownMark(const QString& path)
+{
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    digest.addData(Sites().secret);
+    digest.addData(QByteArrayView("shown:"));
+    digest.addData(NativeOfText(path).value_or(path.toUtf8()));
+    return digest.result().toHex().left(32);
 }
 
 QString HostFor(const Site& site)
@@ -135,6 +156,17 @@ public:
             auto* empty = new QBuffer(job);
             empty->setData(QByteArrayLiteral("<!DOCTYPE html><html><body></body></html>"));
             job->reply(QByteArrayLiteral("text/html"), empty);
+            return;
+        }
+        // What a page may only show goes on as a file address, which the engine hands the page
+        // as another site's content, shown and unread. A request made in the open, to read what
+        // comes, carries the page's origin: the engine refuses those to this host before they
+        // come here, and the handler would too.
+        if (url.host() == kShownHost) {
+            if (job->requestHeaders().contains(QByteArrayLiteral("Origin")))
+                job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            else
+                job->redirect(ShownFileUrl(LocalPathOf(url)));
             return;
         }
         if (!SiteOf(url)) {
@@ -259,6 +291,14 @@ QUrl BlankUrl()
     blank.setHost(kBlankHost);
     blank.setPath(QStringLiteral("/"));
     return blank;
+}
+
+QUrl ShownUrl(const QString& path) { return UrlOn(kShownHost, path); }
+
+bool IsShownFileUrl(const QUrl& url)
+{
+    return url.isLocalFile() && url.host().isEmpty() && url.hasQuery() && !url.hasFragment() &&
+           url.query(QUrl::FullyEncoded) == QStringLiteral("sorvane-shown=") + QString::fromLatin1(ShownMark(LocalPathOf(url)));
 }
 
 std::optional<Site> SiteOf(const QUrl& url)

@@ -35,6 +35,16 @@ QUrl PageUrl(const QString& path);
 QUrl IsolatedUrl(const QString& path);
 // An empty page, for a frame that may not show what it names.
 QUrl BlankUrl();
+// What a page may show but not read (a picture, style sheet, script or sound of another folder,
+// or any of its own where it reads nothing) loads in two steps. First under ShownUrl, an origin
+// that no page ever has: the engine refuses it there to any request made in the open to read
+// what comes (a module, a JSON or CSS import, a crossorigin picture or style sheet), as it
+// refuses another site's that gave no leave. What is only to be shown the handler then hands on
+// to its file address, marked: the engine runs and shows a file address's content for a page of
+// this scheme, but gives the page none of it. The engine hands a file address that a page names
+// itself to any request, so the request hook lets only the marked ones through.
+QUrl ShownUrl(const QString& path);
+bool IsShownFileUrl(const QUrl& url);
 
 // The site of an address of the scheme; nothing for one no site was given, as a page may make up.
 std::optional<Site> SiteOf(const QUrl& url);

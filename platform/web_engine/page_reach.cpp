@@ -121,12 +121,19 @@ public:
         case Request::ResourceTypeStylesheet:
         case Request::ResourceTypeScript:
         case Request::ResourceTypeImage:
-        case Request::ResourceTypeFontResource:
         case Request::ResourceTypeSubResource:
         case Request::ResourceTypeMedia:
-        case Request::ResourceTypeFavicon:
+        case Request::ResourceTypeFavicon: {
             // Shown and run as a page from another site is on the web, and read by none of its
-            // scripts: the engine keeps a local file's content from any origin but its own.
+            // scripts (page_origins.h). The engine fails a request sent on to its own address.
+            const QUrl shown = page_origins::ShownUrl(path);
+            if (url != shown && !page_origins::IsShownFileUrl(url))
+                info.redirect(shown);
+            return;
+        }
+        case Request::ResourceTypeFontResource:
+            // Fonts are always asked for in the open, and a page gets no byte of one: only the
+            // shapes it draws. The engine gives them from file addresses, also to another origin.
             if (url.scheme() == kPageScheme)
                 info.redirect(FileUrlOfPath(path));
             return;

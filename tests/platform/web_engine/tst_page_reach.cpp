@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QTest>
+#include <QUrl>
 #include <QWebEngineView>
 #include <memory>
 #include <unistd.h>
@@ -78,7 +79,7 @@ QByteArray ReadingPage(const QString& attempts)
     return "<meta charset=utf-8><title>reading</title><body><script>\n"
            "const results = {}; const waits = [];\n"
            "function attempt(key, work) { waits.push(new Promise(done => { const say = v => { if (!(key in results))"
-           " results[key] = v; done(); }; setTimeout(() => say('no answer'), 5000);"
+           " results[key] = v; done(); }; setTimeout(() => say('no answer'), 30000);"
            " try { work(say); } catch (e) { say('failed'); } })); }\n"
            "function xhr(key, url) { attempt(key, say => { const x = new XMLHttpRequest();"
            " x.onload = () => say('read ' + x.responseText.length); x.onerror = () => say('failed');"
@@ -94,10 +95,45 @@ QByteArray ReadingPage(const QString& attempts)
            "function styleRules(key, url) { attempt(key, say => { const l = document.createElement('link');"
            " l.rel = 'stylesheet'; l.onload = () => { try { say('read ' + l.sheet.cssRules.length); }"
            " catch (e) { say('failed'); } }; l.onerror = () => say('not shown'); l.href = url;"
-           " document.head.appendChild(l); }); }\n" +
+           " document.head.appendChild(l); }); }\n"
+           "function imported(key, url, type) { attempt(key, say => import(url, type ? {assert: {type: type}} : undefined)"
+           ".then(m => say('read ' + Object.keys(m).length), () => say('failed'))); }\n"
+           "function worker(key, url) { attempt(key, say => { const w = new Worker(url); w.onmessage = e => say(e.data);"
+           " w.onerror = e => { e.preventDefault(); say('failed'); }; }); }\n"
+           "function events(key, url) { attempt(key, say => { const s = new EventSource(url);"
+           " s.onmessage = e => { say('read ' + e.data.length); s.close(); }; s.onerror = () => { say('failed'); s.close(); }; }); }\n"
+           "function corsPixels(key, url) { attempt(key, say => { const img = new Image(); img.crossOrigin = 'anonymous';"
+           " img.onload = () => { const c = document.createElement('canvas'); c.width = c.height = 2;"
+           " const g = c.getContext('2d'); g.drawImage(img, 0, 0);"
+           " try { g.getImageData(0, 0, 1, 1); say('read'); } catch (e) { say('failed'); } };"
+           " img.onerror = () => say('failed'); img.src = url; }); }\n"
+           "function corsStyle(key, url) { attempt(key, say => { const l = document.createElement('link');"
+           " l.rel = 'stylesheet'; l.crossOrigin = 'anonymous'; l.onload = () => { try { say('read ' + l.sheet.cssRules.length); }"
+           " catch (e) { say('failed'); } }; l.onerror = () => say('failed'); l.href = url;"
+           " document.head.appendChild(l); }); }\n"
+           "function font(key, url) { attempt(key, say => new FontFace('F' + Math.random().toString(36).slice(2), 'url(' + url + ')')"
+           ".load().then(() => say('shown'), () => say('not shown'))); }\n"
+           "function sound(key, url) { attempt(key, say => { const a = new Audio(); a.onloadedmetadata = () => say('shown');"
+           " a.onerror = () => say('not shown'); a.src = url; }); }\n" +
            attempts.toUtf8() +
            "\nPromise.all(waits).then(() => { document.title = 'done ' + JSON.stringify(results); });\n"
            "</script></body>";
+}
+
+// A tenth of a second of a tone, as a WAV file: 8,000 samples a second, 8 bits, one channel.
+QByteArray Sound()
+{
+    QByteArray samples(800, '\0');
+    for (int i = 0; i < samples.size(); ++i)
+        samples[i] = char(i % 16 < 8 ? 0x40 : 0xc0);
+    const auto le = [](quint32 value, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((value >> (8 * i)) & 0xff));
+        return out;
+    };
+    return "RIFF" + le(36 + samples.size(), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(8000, 4) + le(8000, 4) +
+           le(1, 2) + le(8, 2) + "data" + le(samples.size(), 4) + samples;
 }
 
 // What came of the attempt named key, in the title of a reading page that is done.
@@ -298,6 +334,20 @@ private slots:
         QVERIFY(WriteFile(site_.filePath(QStringLiteral("own.css")), "p { color: red }"));
         QVERIFY(WriteFile(dir_->filePath(QStringLiteral("secret.txt")), "the user's secret"));
         QVERIFY(WriteFile(dir_->filePath(QStringLiteral("outside.css")), "p { color: blue }"));
+        QVERIFY(WriteFile(dir_->filePath(QStringLiteral("secret.json")), "{\"balance\": 1000}"));
+        QVERIFY(QFile::copy(QStringLiteral(SORVANE_FONT), dir_->filePath(QStringLiteral("outside.ttf"))));
+        QVERIFY(WriteFile(dir_->filePath(QStringLiteral("outside.wav")), Sound()));
+        QVERIFY(WriteFile(dir_->filePath(QStringLiteral("notes.ipynb")), "{\"cells\": []}"));
+        QVERIFY(WriteFile(dir_->filePath(QStringLiteral("outside.mjs")), "export const secret = 'the user\\'s';"));
+        QVERIFY(WriteFile(dir_->filePath(QStringLiteral("outside-worker.js")), "postMessage('ran outside');"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("own.mjs")), "export const mine = 1;"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("own.json")), "{\"mine\": 1}"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("own-worker.js")), "postMessage('read ran');"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("importing-worker.js")),
+                          "try { importScripts('../outside-worker.js'); } catch (e) { postMessage('failed'); }"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("data-worker.js")),
+                          "try { importScripts('../secret.json'); postMessage('read whole'); }"
+                          " catch (e) { postMessage(/balance|1000/.test(String(e)) ? 'read ' + e : 'failed'); }"));
         QImage picture(4, 4, QImage::Format_RGB32);
         picture.fill(Qt::green);
         QVERIFY(picture.save(dir_->filePath(QStringLiteral("outside.png"))));
@@ -313,20 +363,49 @@ private slots:
                                                      " pixels('own picture', 'kit/photo.png'); pixels('outside picture', '../outside.png');"
                                                      " scriptText('outside as a script', '../secret.txt');"
                                                      " styleRules('own style', 'own.css'); styleRules('outside style', '../outside.css');"
-                                                     " attempt('fetch own', say => fetch('own.txt').then(r => r.text()).then(t => say('read ' + t.length), () => say('failed')));"))));
+                                                     " attempt('fetch own', say => fetch('own.txt').then(r => r.text()).then(t => say('read ' + t.length), () => say('failed')));"
+                                                     " imported('own module', './own.mjs'); imported('own JSON', './own.json', 'json');"
+                                                     " worker('own worker', 'own-worker.js');"
+                                                     " imported('outside module', '../outside.mjs');"
+                                                     " imported('outside JSON', '../secret.json', 'json');"
+                                                     " imported('outside JSON by file address', '%1', 'json');"
+                                                     " imported('outside CSS module', '../outside.css', 'css');"
+                                                     " imported('outside notebook', '../notes.ipynb', 'json');"
+                                                     " worker('outside worker', '../outside-worker.js');"
+                                                     " worker('outside script in own worker', 'importing-worker.js');"
+                                                     " worker('outside data in own worker', 'data-worker.js');"
+                                                     " events('outside events', '../secret.txt');"
+                                                     " corsPixels('outside picture asked openly', '../outside.png');"
+                                                     " corsStyle('outside style asked openly', '../outside.css');"
+                                                     " font('outside font', '../outside.ttf'); sound('outside sound', '../outside.wav');"
+                                                     " attempt('fetch by file address', say => fetch('%2').then(r => r.text()).then(t => say('read ' + t.length), () => say('failed')));")
+                                          .arg(QUrl::fromLocalFile(dir_->filePath(QStringLiteral("secret.json"))).toString(),
+                                               QUrl::fromLocalFile(dir_->filePath(QStringLiteral("secret.txt"))).toString()))));
         const auto real = Shown(site_.path(), site_.filePath(QStringLiteral("page.htm")));
         QVERIFY(real);
         QVERIFY(ReadIn(*real, chosen));
-        QTRY_VERIFY_WITH_TIMEOUT(real->brow.Engine()->title().startsWith(QStringLiteral("done ")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(real->brow.Engine()->title().startsWith(QStringLiteral("done ")), 90000);
         const QString title = real->brow.Engine()->title();
         const auto outcome = [&](const char* key) { return Outcome(title, key); };
         QCOMPARE(outcome("own"), QStringLiteral("read 4"));
         QCOMPARE(outcome("fetch own"), QStringLiteral("read 4"));
         QCOMPARE(outcome("own picture"), QStringLiteral("read"));
         QCOMPARE(outcome("own style"), QStringLiteral("read 1"));
+        QCOMPARE(outcome("own module"), QStringLiteral("read 1"));
+        QCOMPARE(outcome("own JSON"), QStringLiteral("read 1"));
+        QCOMPARE(outcome("own worker"), QStringLiteral("read ran"));
+        // What comes from elsewhere is shown and run, unread.
+        QCOMPARE(outcome("outside font"), QStringLiteral("shown"));
+        QCOMPARE(outcome("outside sound"), QStringLiteral("shown"));
+        QCOMPARE(outcome("outside script in own worker"), QStringLiteral("ran outside"));
         for (const char* refused : {"outside", "hidden", "hard link to the settings", "link to the settings",
                                     "outside picture", "outside as a script", "outside style"})
             QVERIFY2(outcome(refused) == u"failed", qPrintable(QLatin1String(refused) + QStringLiteral(": ") + title));
+        // However it is asked for, no byte of it reaches the page.
+        for (const char* refused : {"outside module", "outside JSON", "outside JSON by file address", "outside CSS module",
+                                    "outside notebook", "outside worker", "outside data in own worker", "outside events",
+                                    "outside picture asked openly", "outside style asked openly", "fetch by file address"})
+            QVERIFY2(!outcome(refused).startsWith(u"read"), qPrintable(QLatin1String(refused) + QStringLiteral(": ") + title));
     }
 
     void pageInTheHomeFolderReadsNothing_data() { ChoiceRows(); }
@@ -341,17 +420,23 @@ private slots:
         QVERIFY(site_.mkpath(QStringLiteral(".ssh")));
         QVERIFY(WriteFile(site_.filePath(QStringLiteral(".ssh/id_rsa")), "-----BEGIN KEY-----"));
         QVERIFY(WriteFile(site_.filePath(QStringLiteral("notes.txt")), "notes"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("beside.mjs")), "export const notes = 1;"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("beside.json")), "{\"notes\": 1}"));
         QVERIFY(WriteFile(site_.filePath(QStringLiteral("page.htm")),
                           ReadingPage(QStringLiteral("xhr('key', '.ssh/id_rsa'); xhr('beside', 'notes.txt');"
+                                                     " imported('module beside', './beside.mjs');"
+                                                     " imported('JSON beside', './beside.json', 'json');"
                                                      " pixels('picture', 'kit/photo.png');"
                                                      " pixels('hidden picture', '.ssh/id_rsa');"))));
         const auto real = Shown(site_.path(), site_.filePath(QStringLiteral("page.htm")));
         QVERIFY(real);
         QVERIFY(ReadIn(*real, chosen));
-        QTRY_VERIFY_WITH_TIMEOUT(real->brow.Engine()->title().startsWith(QStringLiteral("done ")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(real->brow.Engine()->title().startsWith(QStringLiteral("done ")), 90000);
         const QString title = real->brow.Engine()->title();
         QCOMPARE(Outcome(title, "key"), QStringLiteral("failed"));
         QCOMPARE(Outcome(title, "beside"), QStringLiteral("failed"));
+        QCOMPARE(Outcome(title, "module beside"), QStringLiteral("failed"));
+        QCOMPARE(Outcome(title, "JSON beside"), QStringLiteral("failed"));
         QCOMPARE(Outcome(title, "picture"), QStringLiteral("failed"));
         QCOMPARE(Outcome(title, "hidden picture"), QStringLiteral("not shown"));
     }
