@@ -46,13 +46,15 @@ void ClickAt(RealWindow& real, QPoint at)
 }
 
 // The user's input, as a row names it: "click" at 20, 20; "enter", a click into the field there
-// and Enter; "space" or "pagedown" on whatever has the focus.
+// and Enter; "return", "space" or "pagedown" on whatever has the focus.
 void GiveInput(RealWindow& real, const QString& input)
 {
     QWidget* page = real.brow.Engine()->focusProxy();
     if (input == u"click" || input == u"enter")
         ClickAt(real, QPoint(20, 20));
     if (input == u"enter")
+        QTest::keyClick(page, Qt::Key_Return);
+    else if (input == u"return")
         QTest::keyClick(page, Qt::Key_Return);
     else if (input == u"space")
         QTest::keyClick(page, Qt::Key_Space);
@@ -276,6 +278,12 @@ private slots:
         QTest::newRow("click on a submit button with a formaction to the web")
             << QByteArray("<form action='next.htm'><button formaction='https://example.com/find'>send</button></form>")
             << "click" << "" << "https://example.com/find?";
+        QTest::newRow("Space on the focused submit button, to the web")
+            << QByteArray("<form action='https://example.com/find'><button id=b>send</button></form><script>b.focus()</script>")
+            << "space" << "" << "https://example.com/find?";
+        QTest::newRow("Enter on the focused submit button, to the web")
+            << QByteArray("<form action='https://example.com/find'><button id=b>send</button></form><script>b.focus()</script>")
+            << "return" << "" << "https://example.com/find?";
         QTest::newRow("Enter in a form whose fields are named action and elements, to the web")
             << QByteArray("<form action='https://example.com/find'><input name=action value=x>"
                           "<input type=hidden name=elements value=y></form>")
