@@ -1,7 +1,9 @@
 #include "platform/browser/outside_address.h"
 
+#include "platform/browser/local_address.h"
 #include "platform/desktop/desktop_services.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 bool IsEngineOwn(const QUrl& url)
@@ -38,10 +40,49 @@ QString ReadableAddress(const QUrl& url, const QString& address)
     return readable;
 }
 
+// The attachment a mailto address asks the mail program to add, by the name it asks with; nothing
+// when it asks none. Mail programs take a file's path there and send the file along, so the
+// names are compared as the program reads them: decoded, in any letter case.
+QString AttachmentAskedBy(const QUrl& mail)
+{
+    static const QStringList kNames{QStringLiteral("attach"), QStringLiteral("attachment")};
+    // Split at ";" as well as "&", should a mail program read the query so.
+    const QStringList items = mail.query(QUrl::FullyEncoded).split(QRegularExpression(QStringLiteral("[&;]")));
+    for (const QString& item : items) {
+        const QString name = QUrl::fromPercentEncoding(item.section(u'=', 0, 0).toUtf8()).trimmed().toLower();
+        if (kNames.contains(name))
+            return name;
+    }
+    return {};
+}
+
 }  // namespace
+
+OutsideVerdict JudgeOutsideAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (IsEngineOwn(url))
+        return {OutsideWay::EngineOwn, QStringLiteral("%1 は開けません").arg(ShownAddress(url))};
+    if (scheme.isEmpty())
+        return {OutsideWay::Refuse, QStringLiteral("%1 は開けません").arg(ShownAddress(url))};
+    if (scheme == u"mailto") {
+        const QString attachment = AttachmentAskedBy(url);
+        if (!attachment.isEmpty())
+            return {OutsideWay::Refuse,
+                    QStringLiteral("mailto: のアドレスがファイルの添付（%1）を求めているため、開きませんでした").arg(attachment)};
+        return {OutsideWay::Offer, {}};
+    }
+    if (scheme == u"http" || scheme == u"https")
+        return {OutsideWay::Offer, {}};
+    return {OutsideWay::Refuse,
+            QStringLiteral("%1: のアドレスは開きません（開けるのは http、https、mailto のアドレスだけです）").arg(scheme)};
+}
 
 QString OfferToDesktop(DesktopServices& desktop, const QUrl& url, const std::function<void(const QString&)>& failedLater)
 {
+    const OutsideVerdict verdict = JudgeOutsideAddress(url);
+    if (verdict.way != OutsideWay::Offer)
+        return verdict.why;
     // The address exactly as the desktop gets it: encoded, it can hide nothing from the reader.
     const QString address = url.toString(QUrl::FullyEncoded);
     // Longer than any address a person follows: what it carries is no place but data.

@@ -13,6 +13,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QDialog>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -24,6 +25,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <climits>
@@ -110,6 +112,12 @@ bool QtDesktopServices::AskToOpenAddress(const QString& prompt, const QString& h
     QPushButton* no = buttons->button(QDialogButtonBox::No);
     no->setDefault(true);
     no->setFocus();
+    // The buttons read (Y) and (N): those keys alone answer, wherever the focus is in the box,
+    // not only with Alt.
+    const std::pair<Qt::Key, QPushButton*> answers[] = {{Qt::Key_Y, buttons->button(QDialogButtonBox::Yes)},
+                                                         {Qt::Key_N, no}};
+    for (const auto& [key, button] : answers)
+        QObject::connect(new QShortcut(QKeySequence(key), &box), &QShortcut::activated, button, &QAbstractButton::click);
     return box.exec() == QDialog::Accepted;
 }
 

@@ -11,26 +11,65 @@ namespace {
 
 // Runs in the program's world of every frame. A link counts when the press and the click fell on
 // it with the same address (a page that changes the address under the pointer, or in its own
-// click handler before the link is followed, gets nothing); a form when it is sent from a field
-// or button of its own that the user's key or click reached a moment before. Each click or Enter
-// on anything else says so, and so takes back what came before.
+// click handler before the link is followed, gets nothing). A form counts only when sent by the
+// user's click or key on its own submit control, or by Enter in one of its fields, and only to the
+// address it pointed at in that moment: the one noted then must be the one it is sent to, so a
+// script that readdresses it in between, or sends it on any other click or key, gets nothing.
+// Each click or key on anything else takes back what came before. The form's own properties are
+// read through the prototype, since fields named "action" or "elements" stand in for them.
 const char kNoteActs[] = R"(
 (() => {
   const say = (kind, url, download) =>
     console.log('@SECRET@ ' + kind + ' ' + (download ? 'download ' : 'plain ') + (url || ''));
+  const getter = name => Object.getOwnPropertyDescriptor(HTMLFormElement.prototype, name).get;
+  const actionOf = getter('action');
+  const elementsOf = getter('elements');
   const linkOf = target => target && target.closest ? target.closest('a[href], area[href]') : null;
+  const isSubmit = el => !!el && !!el.form && (el.localName === 'button' ? el.type === 'submit'
+      : el.localName === 'input' && (el.type === 'submit' || el.type === 'image'));
+  const submitOf = target => {
+    const control = target && target.closest ? target.closest('button, input') : null;
+    return isSubmit(control) ? control : null;
+  };
+  const sentTo = (form, submitter) =>
+    submitter && submitter.hasAttribute('formaction') ? submitter.formAction : actionOf.call(form);
+  const addressOf = el => isSubmit(el) ? sentTo(el.form, el) : el.href;
+  // Fields whose Enter sends their form.
+  const fields = ['text', 'search', 'url', 'tel', 'email', 'password', 'number', 'date', 'datetime-local',
+                  'month', 'week', 'time'];
   let pressed = null;
-  let last = null;
-  const note = (link) => { pressed = link ? [link, link.href] : null; };
-  addEventListener('pointerdown', e => { if (e.isTrusted) note(linkOf(e.target)); }, true);
+  let armed = null;
+  const press = el => { pressed = el ? [el, addressOf(el)] : null; };
+  const arm = (form, address) => { armed = [form, address, performance.now()]; };
+  addEventListener('pointerdown', e => {
+    if (!e.isTrusted) return;
+    armed = null;
+    press(linkOf(e.target) || submitOf(e.target));
+  }, true);
   addEventListener('keydown', e => {
     if (!e.isTrusted) return;
-    last = [e.target, performance.now()];
-    if (e.key === 'Enter' || e.key === ' ') note(linkOf(e.target));
+    armed = null;
+    if (e.key !== 'Enter' && e.key !== ' ') return;
+    const target = e.target;
+    press(linkOf(target) || submitOf(target));
+    // An Enter that ends a conversion sends nothing.
+    if (e.key !== 'Enter' || e.isComposing || !target || target.localName !== 'input' || !target.form ||
+        !fields.includes(target.type)) return;
+    // The engine sends the form by a click on its default button, when it has one.
+    const form = target.form;
+    const button = Array.from(elementsOf.call(form)).find(isSubmit);
+    press(button);
+    arm(form, sentTo(form, button));
   }, true);
   const clicked = e => {
     if (!e.isTrusted) return;
-    last = [e.target, performance.now()];
+    if (e.type === 'click') {
+      const control = submitOf(e.target);
+      if (control && pressed && pressed[0] === control && pressed[1] === addressOf(control))
+        arm(control.form, pressed[1]);
+      else
+        armed = null;
+    }
     const link = linkOf(e.target);
     if (!link || !pressed || pressed[0] !== link || pressed[1] !== link.href) { say('none'); return; }
     say('link', link.href, link.hasAttribute('download'));
@@ -39,10 +78,11 @@ const char kNoteActs[] = R"(
   addEventListener('auxclick', clicked, true);
   addEventListener('submit', e => {
     const form = e.target;
-    const by = last && performance.now() - last[1] < 1000 ? last[0] : null;
-    if (!e.isTrusted || !by || !(form.contains(by) || by.form === form)) { say('none'); return; }
-    const submitter = e.submitter;
-    say('form', submitter && submitter.hasAttribute('formaction') ? submitter.formAction : form.action, false);
+    const act = armed;
+    armed = null;
+    if (!e.isTrusted || !act || act[0] !== form || performance.now() - act[2] >= 1000 ||
+        sentTo(form, e.submitter) !== act[1]) { say('none'); return; }
+    say('form', act[1], false);
   }, true);
 })();
 )";

@@ -288,6 +288,9 @@ private slots:
             << QStringList{"https://example.com/a?b=1"};
         QTest::newRow("a script address") << QStringList{"javascript:alert(1)"} << start << "" << QStringList{}
                                           << "javascript:alert(1) は開けません" << QStringList{};
+        QTest::newRow("a file share's address, refused unasked")
+            << QStringList{"smb://server/share/setup.exe"} << start << "" << QStringList{}
+            << "smb: のアドレスは開きません（開けるのは http、https、mailto のアドレスだけです）" << QStringList{};
     }
 
     void drop()

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QInputDialog>
+#include <QKeySequence>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -636,6 +638,55 @@ private slots:
         });
         QCOMPARE(desktop.AskYesNo(prompt), yes);
         QCOMPARE(answered.Answered(), 1);
+    }
+
+    void consentBoxAnswersAsItsButtonsSay_data()
+    {
+        QTest::addColumn<QString>("key");        // as QKeySequence spells it
+        QTest::addColumn<bool>("inAddress");     // the focus in the address's box, as after scrolling it
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Y alone") << "Y" << false << true;
+        QTest::newRow("N alone") << "N" << false << false;
+        QTest::newRow("Y, the focus in the address") << "Y" << true << true;
+        QTest::newRow("N, the focus in the address") << "N" << true << false;
+        QTest::newRow("Alt+Y") << "Alt+Y" << false << true;
+        QTest::newRow("Alt+N") << "Alt+N" << false << false;
+        QTest::newRow("Esc") << "Esc" << false << false;
+        QTest::newRow("Enter, on the default") << "Return" << false << false;
+    }
+
+    // The box that asks before an address leaves the program: its buttons read はい(Y) and
+    // いいえ(N), and those keys answer it as they promise, with Alt or without; Enter on a box
+    // that came up unasked says no.
+    void consentBoxAnswersAsItsButtonsSay()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, inAddress);
+        QFETCH(bool, yes);
+        QVERIFY(program::LoadJapaneseTexts(*qApp));
+        QtDesktopServices desktop;
+        QStringList buttons;
+        QString focus;
+        AnswerDialog<QDialog> answered([&](QDialog* box) {
+            const auto* row = box->findChild<QDialogButtonBox*>();
+            QVERIFY(row);
+            buttons = QStringList{row->button(QDialogButtonBox::Yes)->text(), row->button(QDialogButtonBox::No)->text()};
+            if (inAddress) {
+                auto* address = box->findChild<QPlainTextEdit*>();
+                QVERIFY(address);
+                address->setFocus();
+                QTRY_COMPARE(QApplication::focusWidget(), address);
+            }
+            focus = QApplication::focusWidget()->metaObject()->className();
+            const QKeyCombination pressed = QKeySequence(key)[0];
+            QTest::keyClick(QApplication::focusWidget(), pressed.key(), pressed.keyboardModifiers());
+        });
+        QCOMPARE(desktop.AskToOpenAddress(QStringLiteral("次のアドレスを開きますか？"), QStringLiteral("接続先：example.com"),
+                                          QStringLiteral("https://example.com/a"), {}),
+                 yes);
+        QCOMPARE(answered.Answered(), 1);
+        QCOMPARE(buttons, (QStringList{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)")}));
+        QCOMPARE(focus, inAddress ? QStringLiteral("QPlainTextEdit") : QStringLiteral("QPushButton"));
     }
 
     void boxesShowTheirWholeTitle_data()

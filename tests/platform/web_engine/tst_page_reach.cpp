@@ -46,8 +46,25 @@ void ClickAt(RealWindow& real, QPoint at)
     QTest::mouseClick(page, Qt::LeftButton, {}, at);
 }
 
-const QByteArray kStyle = "<meta charset=utf-8><style>body { margin: 0 } a, p, button { display: block; width: 300px;"
-                          " height: 60px; margin: 0 }</style>";
+// The user's input, as a row names it: "click" at 20, 20; "enter", a click into the field there
+// and Enter; "return", "space" or "pagedown" on whatever has the focus.
+void GiveInput(RealWindow& real, const QString& input)
+{
+    QWidget* page = real.brow.Engine()->focusProxy();
+    if (input == u"click" || input == u"enter")
+        ClickAt(real, QPoint(20, 20));
+    if (input == u"enter")
+        QTest::keyClick(page, Qt::Key_Return);
+    else if (input == u"return")
+        QTest::keyClick(page, Qt::Key_Return);
+    else if (input == u"space")
+        QTest::keyClick(page, Qt::Key_Space);
+    else if (input == u"pagedown")
+        QTest::keyClick(page, Qt::Key_PageDown);
+}
+
+const QByteArray kStyle = "<meta charset=utf-8><style>body { margin: 0 } a, p, button, input, label, div { display: block;"
+                          " width: 300px; height: 60px; margin: 0 }</style>";
 
 // Files a page's links may name: documents, programs in all kinds of dress, and a launcher
 // behind a document's name.
@@ -178,8 +195,8 @@ private slots:
     void actsThatAreNotTheUsers_data()
     {
         QTest::addColumn<QByteArray>("page");
-        QTest::addColumn<QString>("input");   // "click" at 20, 20, or "space"
-        QTest::addColumn<QString>("status");  // %D the site folder
+        QTest::addColumn<QString>("input");   // as GiveInput takes it
+        QTest::addColumn<QString>("status");  // %D the site folder, %O the one above it
         QTest::newRow("click on text, then the script goes to a program")
             << kStyle + "<p>plain text</p><script>document.querySelector('p').onclick ="
                         " () => { location.href = 'kit/a.jar'; };</script>"
@@ -202,6 +219,53 @@ private slots:
             << kStyle + "<p>text</p><form id=f action='https://example.com/form?secret=1'></form><script>"
                         "document.querySelector('p').onclick = () => document.getElementById('f').requestSubmit();</script>"
             << "click" << "ページのスクリプトが開こうとした https://example.com/form? を止めました";
+
+        // A form is the user's only when sent by its own submit control or Enter in its field, to
+        // where it pointed as the user did so. %O is the folder beside the site.
+        QTest::newRow("click on text of a page-wide form, readdressed to a document beside the site")
+            << kStyle + "<form id=f><p>plain text</p></form><script>document.querySelector('p').onclick = () => {"
+                        " f.action = 'file://%O/sibling/real.pdf'; f.requestSubmit(); };</script>"
+            << "click" << "ページのスクリプトが開こうとした %O/sibling/real.pdf を止めました";
+        QTest::newRow("click on text of a page-wide form, readdressed to the web")
+            << kStyle + "<form id=f><p>plain text</p></form><script>document.querySelector('p').onclick = () => {"
+                        " f.action = 'https://example.com/chosen'; f.requestSubmit(); };</script>"
+            << "click" << "ページのスクリプトが開こうとした https://example.com/chosen? を止めました";
+        QTest::newRow("Page Down on a focused block of a page-wide form")
+            << kStyle + "<form id=f action='kit/doc.pdf'><div id=block tabindex=0>text</div></form><script>block.focus();"
+                        " addEventListener('keydown', e => { if (e.key === 'PageDown') f.requestSubmit(); });</script>"
+            << "pagedown" << "ページのスクリプトが開こうとした %D/kit/doc.pdf を止めました";
+        QTest::newRow("Space on a focused block of a page-wide form")
+            << kStyle + "<form id=f action='https://example.com/space'><div id=block tabindex=0>text</div></form><script>"
+                        "block.focus(); addEventListener('keydown', e => { if (e.key === ' ') f.requestSubmit(); });</script>"
+            << "space" << "ページのスクリプトが開こうとした https://example.com/space? を止めました";
+        QTest::newRow("the submit button, the form readdressed in its click")
+            << kStyle + "<form id=f action='next.htm'><button>send</button></form><script>"
+                        "f.querySelector('button').onclick = () => { f.action = 'kit/doc.pdf'; };</script>"
+            << "click" << "ページのスクリプトが開こうとした %D/kit/doc.pdf を止めました";
+        QTest::newRow("the submit button, its formaction changed in its click")
+            << kStyle + "<form id=f action='next.htm'><button>send</button></form><script>const b = f.querySelector('button');"
+                        " b.onclick = () => { b.formAction = 'https://example.com/changed'; };</script>"
+            << "click" << "ページのスクリプトが開こうとした https://example.com/changed? を止めました";
+        QTest::newRow("Enter in a text field, the form readdressed as the key goes down")
+            << kStyle + "<form id=f action='next.htm'><input name=q></form><script>"
+                        "f.q.addEventListener('keydown', () => { f.action = 'https://example.com/other'; });</script>"
+            << "enter" << "ページのスクリプトが開こうとした https://example.com/other?q= を止めました";
+        QTest::newRow("the submit button, another form sent in its click")
+            << kStyle + "<form action='next.htm'><button>send</button></form><form id=f action='kit/doc.pdf'></form><script>"
+                        "document.querySelector('button').onclick = e => { e.preventDefault(); f.requestSubmit(); };</script>"
+            << "click" << "ページのスクリプトが開こうとした %D/kit/doc.pdf を止めました";
+        QTest::newRow("text that labels the submit button")
+            << kStyle + "<form id=f action='kit/doc.pdf'><label for=s>plain text</label>"
+                        "<button id=s style='position: absolute; left: -1000px'>send</button></form>"
+            << "click" << "ページのスクリプトが開こうとした %D/kit/doc.pdf を止めました";
+        QTest::newRow("a script's click on the submit button, on a click elsewhere")
+            << kStyle + "<p>text</p><form id=f action='kit/doc.pdf'><button>send</button></form><script>"
+                        "document.querySelector('p').onclick = () => f.querySelector('button').click();</script>"
+            << "click" << "ページのスクリプトが開こうとした %D/kit/doc.pdf を止めました";
+        QTest::newRow("a button of the form that sends nothing, and the script sends it")
+            << kStyle + "<form id=f action='https://example.com/plain'><button type=button>send</button></form><script>"
+                        "f.querySelector('button').onclick = () => f.requestSubmit();</script>"
+            << "click" << "ページのスクリプトが開こうとした https://example.com/plain? を止めました";
     }
     // The user's click or key, and a script that takes its moment: nothing is handed on, no box.
     void actsThatAreNotTheUsers()
@@ -209,18 +273,84 @@ private slots:
         QFETCH(QByteArray, page);
         QFETCH(QString, input);
         QFETCH(QString, status);
-        QVERIFY(WriteFile(site_.filePath(QStringLiteral("page.htm")), page));
+        QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("sibling")));
+        QVERIFY(WriteFile(dir_->filePath(QStringLiteral("sibling/real.pdf")), "%PDF-1.4\n%\xe2\xe3\n"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("next.htm")), "<title>next</title>"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("page.htm")), page.replace("%O", dir_->path().toUtf8())));
         const auto real = Shown(site_.path(), site_.filePath(QStringLiteral("page.htm")));
         QVERIFY(real);
         real->desktop.yesNoAnswers = {true, true};
-        if (input == u"click")
-            ClickAt(*real, QPoint(20, 20));
-        else
-            QTest::keyClick(real->brow.Engine()->focusProxy(), Qt::Key_Space);
-        QTRY_COMPARE_WITH_TIMEOUT(real->window.Label1->text(), status.replace(QStringLiteral("%D"), site_.path()), 20000);
+        GiveInput(*real, input);
+        status.replace(QStringLiteral("%D"), site_.path()).replace(QStringLiteral("%O"), dir_->path());
+        QTRY_COMPARE_WITH_TIMEOUT(real->window.Label1->text(), status, 20000);
         QVERIFY(real->desktop.questions.empty());
         QVERIFY(real->desktop.opened.isEmpty());
         QVERIFY(real->desktop.addresses.isEmpty());
+    }
+
+    void usersOwnFormsStillGo_data()
+    {
+        QTest::addColumn<QByteArray>("form");
+        QTest::addColumn<QString>("input");  // as GiveInput takes it
+        QTest::addColumn<QString>("shows");  // the title the view shows after, or none
+        QTest::addColumn<QString>("asked");  // the address the box asks about, or none
+        QTest::newRow("click on the submit button, to a page of the site")
+            << QByteArray("<form action='next.htm'><button>send</button></form>") << "click" << "next" << "";
+        QTest::newRow("Enter in a text field, to a page of the site")
+            << QByteArray("<form action='next.htm'><input name=q value=x></form>") << "enter" << "next" << "";
+        QTest::newRow("click on the submit button, to the web")
+            << QByteArray("<form action='https://example.com/find'><button>send</button><input type=hidden name=q value=x></form>")
+            << "click" << "" << "https://example.com/find?q=x";
+        QTest::newRow("Enter in a text field with a submit button, to the web")
+            << QByteArray("<form action='https://example.com/find'><input name=q value=x><button>send</button></form>")
+            << "enter" << "" << "https://example.com/find?q=x";
+        QTest::newRow("Enter in a lone search field, to the web")
+            << QByteArray("<form action='https://example.com/find'><input type=search name=q value=x></form>") << "enter"
+            << "" << "https://example.com/find?q=x";
+        QTest::newRow("click on a submit button bound by form= from outside, to the web")
+            << QByteArray("<button form=f>send</button><form id=f action='https://example.com/find'>"
+                          "<input type=hidden name=q value=x></form>")
+            << "click" << "" << "https://example.com/find?q=x";
+        QTest::newRow("click on a submit button with a formaction to the web")
+            << QByteArray("<form action='next.htm'><button formaction='https://example.com/find'>send</button></form>")
+            << "click" << "" << "https://example.com/find?";
+        QTest::newRow("Space on the focused submit button, to the web")
+            << QByteArray("<form action='https://example.com/find'><button id=b>send</button></form><script>b.focus()</script>")
+            << "space" << "" << "https://example.com/find?";
+        QTest::newRow("Enter on the focused submit button, to the web")
+            << QByteArray("<form action='https://example.com/find'><button id=b>send</button></form><script>b.focus()</script>")
+            << "return" << "" << "https://example.com/find?";
+        QTest::newRow("Enter in a form whose fields are named action and elements, to the web")
+            << QByteArray("<form action='https://example.com/find'><input name=action value=x>"
+                          "<input type=hidden name=elements value=y></form>")
+            << "enter" << "" << "https://example.com/find?action=x&elements=y";
+    }
+    // The user's own click on a form's submit control, or Enter in its field: a page of the site
+    // is shown, a web address is asked about once.
+    void usersOwnFormsStillGo()
+    {
+        QFETCH(QByteArray, form);
+        QFETCH(QString, input);
+        QFETCH(QString, shows);
+        QFETCH(QString, asked);
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("next.htm")), "<title>next</title>"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("page.htm")), kStyle + "<title>page</title>" + form));
+        const auto real = Shown(site_.path(), site_.filePath(QStringLiteral("page.htm")));
+        QVERIFY(real);
+        real->desktop.yesNoAnswers = {false, false};
+        GiveInput(*real, input);
+        if (!shows.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(real->brow.Engine()->title(), shows, 20000);
+            QVERIFY(real->desktop.questions.empty());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(real->window.Label1->text(), asked + QStringLiteral(" は開きませんでした"), 20000);
+            QCOMPARE(int(real->desktop.questions.size()), 1);
+            QVERIFY2(real->desktop.questions.front().prompt.split(QStringLiteral("\r\n")).contains(asked),
+                     qPrintable(real->desktop.questions.front().prompt));
+            QCOMPARE(real->brow.Engine()->title(), QStringLiteral("page"));
+        }
+        QVERIFY(real->desktop.addresses.isEmpty());
+        QVERIFY(real->desktop.opened.isEmpty());
     }
 
     // The user clicks a link to a local page, whose own script then goes to the web: the click was
@@ -289,6 +419,35 @@ private slots:
         QCOMPARE(real->desktop.opened, handed.isEmpty() ? QList<QStringList>() : opened);
         if (status != u"完了")
             QCOMPARE(real->brow.Engine()->title(), QStringLiteral("page"));
+    }
+
+    void schemesBeyondWebAndMailAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<QString>("status");
+        const QString onlyThese = QStringLiteral("%1: のアドレスは開きません（開けるのは http、https、mailto のアドレスだけです）");
+        QTest::newRow("a file share") << QByteArray("smb://server/share/setup.exe") << onlyThese.arg("smb");
+        QTest::newRow("a package to install") << QByteArray("apt:sl") << onlyThese.arg("apt");
+        QTest::newRow("mail carrying a file away") << QByteArray("mailto:a@example.com?subject=x&attach=/etc/passwd")
+                                                   << QStringLiteral("mailto: のアドレスがファイルの添付（attach）を求めているため、開きませんでした");
+    }
+    // The user's own click on a link of a scheme that reaches some program of the desktop's: no
+    // box, nothing handed on, and the status line names the scheme.
+    void schemesBeyondWebAndMailAreRefused()
+    {
+        QFETCH(QByteArray, address);
+        QFETCH(QString, status);
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("page.htm")),
+                          kStyle + "<title>page</title><a href='" + address + "'>go</a>"));
+        const auto real = Shown(site_.path(), site_.filePath(QStringLiteral("page.htm")));
+        QVERIFY(real);
+        real->desktop.yesNoAnswers = {true};
+        ClickAt(*real, QPoint(20, 20));
+        QTRY_COMPARE_WITH_TIMEOUT(real->window.Label1->text(), status, 20000);
+        QVERIFY(real->desktop.questions.empty());
+        QVERIFY(real->desktop.addresses.isEmpty());
+        QVERIFY(real->desktop.opened.isEmpty());
+        QCOMPARE(real->brow.Engine()->title(), QStringLiteral("page"));
     }
 
     void consentShowsTheWholeAddress_data()

@@ -772,7 +772,6 @@ private slots:
         web("http, no", "<a href='http://example.com/'>go</a>", false, "http://example.com/");
         web("mailto, yes", "<a href='mailto:someone@example.com?subject=Hi'>go</a>", true,
             "mailto:someone@example.com?subject=Hi");
-        web("ftp, yes", "<a href='ftp://example.com/pub/'>go</a>", true, "ftp://example.com/pub/");
         web("https in a new window, yes", "<a href='https://example.com/new' target='_blank'>go</a>", true,
             "https://example.com/new");
         web("form sent to the web by a click, yes",
@@ -796,6 +795,9 @@ private slots:
         local("missing local file", "<a href='missing.htm'>go</a>", "", "ファイル %D/missing.htm は存在しません",
               "links");
         local("local folder", "<a href='sub/'>go</a>", "", "フォルダ %D/sub をファイル一覧に開きました", "links");
+        // Only web and mail addresses are offered; the rest is refused without a box.
+        local("ftp, refused unasked", "<a href='ftp://example.com/pub/'>go</a>", "",
+              "ftp: のアドレスは開きません（開けるのは http、https、mailto のアドレスだけです）", "links");
     }
 
     // Each link a page may hold, clicked: the page the view shows, the box and what was handed to
