@@ -10,12 +10,15 @@
 #include "platform/web_engine/user_acts.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNavigationRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -45,6 +48,12 @@ bool InFolderOfPage(const QUrl& page, const QString& path)
     if (!folder.endsWith(platform::kSeparator))
         folder += platform::kSeparator;
     return target.startsWith(folder);
+}
+
+// A target that names a frame, not a new window, this one or one above (the engine's own names).
+bool IsFrameName(const QString& target)
+{
+    return !target.isEmpty() && !target.startsWith(u'_');
 }
 
 bool SameFile(const QUrl& a, const QUrl& b)
@@ -178,12 +187,44 @@ void PageLinks::NewWindow(QWebEngineNewWindowRequest& request)
     // This viewer has one window: what a click would open in a new one comes into the view, and
     // back returns to the page. A window the page's script opened on the user's click shows a
     // local page as a link of the page's would, and nothing more.
-    acts_.WhenKnown(url, [this, url](bool user, bool) {
-        if (user || OnThisMachine(url))
+    acts_.WhenKnownTarget(url, [this, url](bool user, bool, const QString& target) {
+        if (user && OnThisMachine(url) && IsFrameName(target))
+            ShowInFrame(target, url);
+        else if (user || OnThisMachine(url))
             Load(url, user);
         else
             emit Done(Refused(url));
     });
+}
+
+// The engine lets a frame's link show its page in another frame only when the two frames, or
+// the page above them, are of one origin. Where a page reads nothing, each of its frames is an
+// origin of its own, so that none reads another: the engine then takes the frame's name for a
+// window of that name. The page at the top may always show a page in its own frames, so the
+// program asks it to, in its world, where the page's script has no say.
+void PageLinks::ShowInFrame(const QString& name, const QUrl& url)
+{
+    const QString script = QStringLiteral(R"((() => {
+  const [name, url] = %1;
+  const find = w => {
+    let frame = null;
+    try { frame = w[name]; if (!frame || frame === w || frame.parent !== w) frame = null; } catch (e) { frame = null; }
+    for (let i = 0; !frame && i < w.length; ++i) { try { frame = find(w[i]); } catch (e) {} }
+    return frame;
+  };
+  const frame = find(window);
+  if (!frame) return false;
+  frame.location.href = url;
+  return true;
+})())")
+                               .arg(QString::fromUtf8(QJsonDocument(QJsonArray{name, url.toString(QUrl::FullyEncoded)})
+                                                          .toJson(QJsonDocument::Compact)));
+    view_->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                 [self = QPointer<PageLinks>(this), url](const QVariant& shown) {
+                                     // No frame of that name: a window of its own, which is this view.
+                                     if (self && !shown.toBool())
+                                         self->Load(url, true);
+                                 });
 }
 
 void PageLinks::Download(QWebEngineDownloadRequest* download)

@@ -34,6 +34,8 @@ private:
     void Navigation(QWebEngineNavigationRequest& request);
     void NewWindow(QWebEngineNewWindowRequest& request);
     void Download(QWebEngineDownloadRequest* download);
+    // Shows url in the page's frame of that name, or in the view when there is none.
+    void ShowInFrame(const QString& name, const QUrl& url);
     // A local file that is no page, asked for by the user: to the desktop when it is a document.
     void HandOff(const QUrl& url, bool downloadLink);
     // Loads url in the view as the program's own load; one that no act of the user's asked for

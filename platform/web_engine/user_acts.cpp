@@ -19,8 +19,11 @@ namespace {
 // read through the prototype, since fields named "action" or "elements" stand in for them.
 const char kNoteActs[] = R"(
 (() => {
-  const say = (kind, url, download) =>
-    console.log('@SECRET@ ' + kind + ' ' + (download ? 'download ' : 'plain ') + (url || ''));
+  // The frame a link or form names to show what it leads to ("-" for none), as the engine reads it.
+  const baseTarget = () => { const base = document.querySelector('base[target]'); return base ? base.target : ''; };
+  const say = (kind, url, download, target) =>
+    console.log('@SECRET@ ' + kind + ' ' + (download ? 'download ' : 'plain ') +
+                (target ? encodeURIComponent(target) : '-') + ' ' + (url || ''));
   const getter = name => Object.getOwnPropertyDescriptor(HTMLFormElement.prototype, name).get;
   const actionOf = getter('action');
   const elementsOf = getter('elements');
@@ -41,6 +44,8 @@ const char kNoteActs[] = R"(
   let armed = null;
   const press = el => { pressed = el ? [el, addressOf(el)] : null; };
   const arm = (form, address) => { armed = [form, address, performance.now()]; };
+  const formTarget = (form, submitter) => (submitter && submitter.getAttribute('formtarget')) ||
+      form.getAttribute('target') || baseTarget();
   addEventListener('pointerdown', e => {
     if (!e.isTrusted) return;
     armed = null;
@@ -72,7 +77,7 @@ const char kNoteActs[] = R"(
     }
     const link = linkOf(e.target);
     if (!link || !pressed || pressed[0] !== link || pressed[1] !== link.href) { say('none'); return; }
-    say('link', link.href, link.hasAttribute('download'));
+    say('link', link.href, link.hasAttribute('download'), link.getAttribute('target') || baseTarget());
   };
   addEventListener('click', clicked, true);
   addEventListener('auxclick', clicked, true);
@@ -82,7 +87,7 @@ const char kNoteActs[] = R"(
     armed = null;
     if (!e.isTrusted || !act || act[0] !== form || performance.now() - act[2] >= 1000 ||
         sentTo(form, e.submitter) !== act[1]) { say('none'); return; }
-    say('form', act[1], false);
+    say('form', act[1], false, formTarget(form, e.submitter));
   }, true);
 })();
 )";
@@ -118,7 +123,9 @@ bool UserActs::Heard(const QString& message)
         return true;
     }
     Act act;
-    act.url = QUrl(words.mid(2).join(u' '));
+    act.url = QUrl(words.mid(3).join(u' '));
+    if (words.value(2) != u"-")
+        act.target = QUrl::fromPercentEncoding(words.value(2).toLatin1());
     act.form = kind == u"form";
     act.download = words.value(1) == u"download";
     act.when.start();
@@ -142,6 +149,11 @@ std::optional<UserActs::Act> UserActs::Take(const QUrl& url)
 
 void UserActs::WhenKnown(const QUrl& url, const std::function<void(bool, bool)>& decide)
 {
+    WhenKnownTarget(url, [decide](bool user, bool download, const QString&) { decide(user, download); });
+}
+
+void UserActs::WhenKnownTarget(const QUrl& url, const std::function<void(bool, bool, const QString&)>& decide)
+{
     Waiting waiting{url, decide, {}};
     waiting.since.start();
     waiting_.push_back(std::move(waiting));
@@ -153,9 +165,9 @@ void UserActs::Settle()
     std::vector<Waiting> waiting = std::exchange(waiting_, {});
     for (Waiting& one : waiting) {
         if (const std::optional<Act> act = Take(one.url))
-            one.decide(true, act->download);
+            one.decide(true, act->download, act->target);
         else if (one.since.elapsed() >= kWaitMs)
-            one.decide(false, false);
+            one.decide(false, false, {});
         else
             waiting_.push_back(std::move(one));
     }

@@ -26,6 +26,8 @@ public:
     // as it is (the engine may report the navigation before the note), or no after a moment.
     // An act counts for one request only; download tells whether it must be a download link.
     void WhenKnown(const QUrl& url, const std::function<void(bool user, bool download)>& decide);
+    // The same, with the frame the link or form named to show it in (its target), if any.
+    void WhenKnownTarget(const QUrl& url, const std::function<void(bool user, bool download, const QString& target)>& decide);
 
     // How long after the act its request may come.
     static constexpr qint64 kMomentMs = 2000;
@@ -37,11 +39,12 @@ private:
         QUrl url;
         bool form = false;
         bool download = false;
+        QString target;
         QElapsedTimer when;
     };
     struct Waiting {
         QUrl url;
-        std::function<void(bool, bool)> decide;
+        std::function<void(bool, bool, const QString&)> decide;
         QElapsedTimer since;
     };
     // The act for url, taken away; nothing when there is none.

@@ -219,6 +219,65 @@ private slots:
         QVERIFY(walk.Reached(to, "saved", QStringLiteral("ファイルが変更されたため、再読み込みしました")));
     }
 
+    void framesTargetEachOther_data()
+    {
+        QTest::addColumn<bool>("home");  // the site kept in the home folder, where a page reads nothing
+        QTest::addColumn<QString>("link");  // in the menu frame, or beside the inner frame
+        QTest::addColumn<QString>("shown");  // what the frame named by the link then shows
+        QTest::newRow("a menu frame's link, in a folder of its own") << false << "frames.htm" << "three.htm#part";
+        QTest::newRow("a menu frame's link, in the home folder") << true << "frames.htm" << "three.htm#part";
+        QTest::newRow("a link to an inner frame, in the home folder") << true << "inner.htm" << "two.htm#sec";
+    }
+    // A frame's link that names another frame shows its page there, wherever the site is kept;
+    // 一つ前へ returns the frame to what it showed.
+    void framesTargetEachOther()
+    {
+        QFETCH(bool, home);
+        QFETCH(QString, link);
+        QFETCH(QString, shown);
+        const QByteArray oldHome = qgetenv("HOME");
+        const auto restore = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        if (home)
+            qputenv("HOME", QFile::encodeName(site_.path()));
+        // Each page tells the page above it what it shows; the frameset puts that in its title.
+        const QByteArray tell = "<script>if (parent !== window) parent.postMessage("
+                                "decodeURIComponent(location.pathname.split('/').pop()) + location.hash, '*');</script>";
+        const QByteArray listen = "<script>addEventListener('message', e => { document.title = 'shows ' + e.data; });</script>";
+        for (const char* page : {"two.htm", "sub/three.htm"})
+            QVERIFY(WriteFile(site_.filePath(QLatin1String(page)), ReadFile(site_.filePath(QLatin1String(page))) + tell));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("menu.htm")),
+                          "<meta charset=utf-8><style>body { margin: 0 } a { display: block; height: 60px }</style>"
+                          "<a id=m target=main href='sub/three.htm#part'>three</a>"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("frames.htm")),
+                          "<html><head><meta charset=utf-8><title>frames</title>" + listen +
+                              "</head><frameset cols='200,*'><frame name=menu src=menu.htm><frame name=main src=two.htm>"
+                              "</frameset></html>"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("inner.htm")),
+                          "<meta charset=utf-8><title>inner</title>" + listen +
+                              "<style>body { margin: 0 } a { display: block; height: 60px }</style>"
+                              "<a id=m target=box href='two.htm#sec'>two</a><iframe name=box src=sub/three.htm></iframe>"));
+        RealWindow real(site_.path(), site_.filePath(link));
+        QVERIFY(real.ShowActive());
+        Walk walk(real);
+        const QString first = link == u"frames.htm" ? QStringLiteral("shows two.htm") : QStringLiteral("shows three.htm");
+        QVERIFY2(QTest::qWaitFor([&] { return real.brow.Engine()->title() == first && real.window.Label1->text() == u"完了"; }, 30000),
+                 qPrintable(real.brow.Engine()->title()));
+        // Where the page reads nothing, not even what its own frames show.
+        QCOMPARE(walk.Run(QStringLiteral("(() => { try { return !!frames[0].document.body; } catch (e) { return false; } })()"))
+                     .toBool(),
+                 !home);
+        walk.ClickAt(QPoint(20, 20));
+        const QString location = QStringLiteral("file:///") + site_.filePath(link);
+        QVERIFY2(QTest::qWaitFor([&] { return real.brow.Engine()->title() == QStringLiteral("shows ") + shown; }, 30000),
+                 qPrintable(real.brow.Engine()->title()));
+        // The frameset stays where it was.
+        QCOMPARE(real.brow.LocationURL(), location);
+        real.window.cmdBrowse_Click(0);
+        QVERIFY2(QTest::qWaitFor([&] { return real.brow.Engine()->title() == first; }, 30000),
+                 qPrintable(real.brow.Engine()->title()));
+        QCOMPARE(real.brow.LocationURL(), location);
+    }
+
 private:
     std::unique_ptr<RemovableTemporaryDir> dir_;
     QDir site_;
