@@ -6,7 +6,9 @@
 // HTML_FOLDER defaults to /usr/share/doc/python3/html (apt-get install python3-doc). Each round
 // loads index.html in a fresh view and times it until the load has ended, then loads
 // search.html?q=WORD and times it until the results are listed and until every listed result
-// has its excerpt (or 30 s have passed), and counts both. Prints the medians.
+// has its excerpt (or 30 s have passed), and counts both; then follows a link from there to a
+// section of another page (library/os.html#os.open) and times it until that load has ended.
+// Prints the medians.
 
 #include "platform/desktop/qt_desktop_services.h"
 #if __has_include("platform/web_engine/web_browser_view.h")
@@ -89,7 +91,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "bench_doc_search: %s has no search.html\n", qPrintable(folder));
         return 2;
     }
-    std::vector<double> first, listed, excerpts;
+    std::vector<double> first, listed, excerpts, section;
     int results = 0, withExcerpt = 0;
     for (int round = 0; round < rounds; ++round) {
         QtDesktopServices desktop;
@@ -124,10 +126,16 @@ int main(int argc, char* argv[])
         excerpts.push_back(counts.first > 0 && counts.second == counts.first ? double(clock.nsecsElapsed()) / 1e6 : -1);
         results = counts.first;
         withExcerpt = counts.second;
+        // From the search's page, as one of its links does: another page, at one of its sections.
+        section.push_back(LoadTime(view, [&] {
+            view->page()->runJavaScript(QStringLiteral("location.href = 'library/os.html#os.open'"));
+        }));
     }
     std::printf("first page (index.html): median %.1f ms\n", Median(first));
     std::printf("search '%s': %d results, %d with their excerpt\n", qPrintable(word), results, withExcerpt);
     std::printf("  listed after: median %.1f ms; every excerpt shown after: median %.1f ms (-1: not all came)\n",
                 Median(listed), Median(excerpts));
+    std::printf("a link to another page's section (library/os.html#os.open): median %.1f ms (-1: not shown)\n",
+                Median(section));
     return 0;
 }

@@ -4,6 +4,7 @@
 // line saying so.
 
 #include "fixture_files.h"
+#include "platform/web_engine/live_reload.h"
 #include "real_window.h"
 #include "temporary_folder.h"
 
@@ -113,6 +114,10 @@ public:
             QApplication::sendEvent(page, &move);
         }
         QTest::mouseClick(page, Qt::LeftButton, {}, at);
+        // Away again, so that the status line no longer shows the link under the pointer.
+        const QPointF away(700, 500);
+        QMouseEvent move(QEvent::MouseMove, away, page->mapToGlobal(away), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(page, &move);
     }
 
     Place Now()
@@ -270,12 +275,45 @@ private slots:
         const QString location = QStringLiteral("file:///") + site_.filePath(link);
         QVERIFY2(QTest::qWaitFor([&] { return real.brow.Engine()->title() == QStringLiteral("shows ") + shown; }, 30000),
                  qPrintable(real.brow.Engine()->title()));
-        // The frameset stays where it was.
+        // The frameset stays where it was; back and forward move its frame.
         QCOMPARE(real.brow.LocationURL(), location);
+        const auto shows = [&](const QString& what) {
+            return QTest::qWaitFor([&] { return real.brow.Engine()->title() == what && real.window.Label1->text() == u"完了"; },
+                                   30000);
+        };
         real.window.cmdBrowse_Click(0);
-        QVERIFY2(QTest::qWaitFor([&] { return real.brow.Engine()->title() == first; }, 30000),
-                 qPrintable(real.brow.Engine()->title()));
+        QVERIFY2(shows(first), qPrintable(real.brow.Engine()->title() + u' ' + real.window.Label1->text()));
+        real.window.cmdBrowse_Click(1);
+        QVERIFY2(shows(QStringLiteral("shows ") + shown), qPrintable(real.brow.Engine()->title()));
         QCOMPARE(real.brow.LocationURL(), location);
+        // 更新 reads the frameset anew and shows its frames as it names them, as the engine does.
+        real.window.cmdBrowse_Click(2);
+        QVERIFY2(shows(first), qPrintable(real.brow.Engine()->title() + u' ' + real.window.Label1->text()));
+        QCOMPARE(real.brow.LocationURL(), location);
+    }
+
+    // 更新 shows every file of the page as it is on the disk now, frames and style sheets too.
+    void refreshReadsEveryFileAnew()
+    {
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("style.css")), "p { color: rgb(1, 2, 3) }"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("framed.htm")), "<p>framed 1</p>"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("styled.htm")),
+                          "<meta charset=utf-8><title>styled</title><link rel=stylesheet href=style.css><p id=p>text</p>"
+                          "<iframe id=f src=framed.htm></iframe>"));
+        RealWindow real(site_.path(), site_.filePath(QStringLiteral("styled.htm")));
+        QVERIFY(real.ShowActive());
+        Walk walk(real);
+        const QString look = QStringLiteral("(() => { const f = document.getElementById('f').contentDocument;"
+                                            " return getComputedStyle(document.getElementById('p')).color + ' '"
+                                            " + (f && f.body ? f.body.innerText : ''); })()");
+        QVERIFY(QTest::qWaitFor([&] { return walk.Run(look).toString() == u"rgb(1, 2, 3) framed 1"; }, 30000));
+        // Saved behind the live reload's back: it is off.
+        real.brow.Reloads()->setEnabled(false);
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("style.css")), "p { color: rgb(4, 5, 6) }"));
+        QVERIFY(WriteFile(site_.filePath(QStringLiteral("framed.htm")), "<p>framed 2</p>"));
+        real.window.cmdBrowse_Click(2);
+        QVERIFY2(QTest::qWaitFor([&] { return walk.Run(look).toString() == u"rgb(4, 5, 6) framed 2"; }, 30000),
+                 qPrintable(walk.Run(look).toString()));
     }
 
 private:
