@@ -16,6 +16,7 @@
 #include "platform/web_engine/user_acts.h"
 #include "settings/profile_place.h"
 
+#include <QApplication>
 #include <QLocale>
 #include <QOpenGLWidget>
 #include <QWebEngineHistory>
@@ -91,6 +92,18 @@ WebBrowserView::WebBrowserView(DesktopServices& desktop, QObject* parent)
     openGlFromTheStart->hide();
     HideDrawingWindowsFromReaders(view_);
 
+    // The engine draws the page in a child of the view that goes with the page's renderer. The
+    // focus it held went nowhere, and the window's keys for the page, F5 the first, with it: a
+    // reader could no longer reload the page that ended. The view keeps the focus instead, and
+    // hands it on to the next child once a renderer is back.
+    connect(qApp, &QApplication::focusChanged, view_, [this](QWidget* old, QWidget* now) {
+        if (now || !old || !view_->isAncestorOf(old))
+            return;
+        QMetaObject::invokeMethod(view_, [this] {
+            if (!QApplication::focusWidget() && view_->isVisible() && view_->window()->isActiveWindow())
+                view_->setFocus(Qt::OtherFocusReason);
+        }, Qt::QueuedConnection);
+    });
     connect(view_, &QWebEngineView::urlChanged, this, [this](const QUrl& url) { emit LocationChange(LocationOf(url)); });
     connect(view_, &QWebEngineView::titleChanged, this,
             [this](const QString& title) { emit TitleChange(CaptionOf(title, view_->url())); });

@@ -48,6 +48,8 @@ enum class Way { Enter, Back, Forward, Refresh, LiveReload };
 }  // namespace
 
 Q_DECLARE_METATYPE(Way)
+Q_DECLARE_METATYPE(Qt::Key)
+Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
 
 class TestPageHealth : public QObject {
     Q_OBJECT
@@ -128,6 +130,37 @@ private slots:
         QVERIFY(WriteFile(site.Path("b.htm"), kFixed));
         QTRY_VERIFY_WITH_TIMEOUT(site.Shows("fixed"), 20000);
         QVERIFY(site.real->desktop.messages.empty());
+    }
+
+    // F5 and Ctrl+R do what 更新 does on a view whose renderer has ended, pressed where the focus
+    // is left in the view.
+    void reloadKeysAfterTheRendererEnded_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("F5") << Qt::Key_F5 << Qt::KeyboardModifiers();
+        QTest::newRow("Ctrl+R") << Qt::Key_R << Qt::KeyboardModifiers(Qt::ControlModifier);
+    }
+    void reloadKeysAfterTheRendererEnded()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        Site site(QStringLiteral("b.htm"));
+        QVERIFY(site.real->ShowActive());
+        QWebEngineView* view = site.real->brow.Engine();
+        QTRY_VERIFY_WITH_TIMEOUT(site.Shows("b"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(site.Status(), QStringLiteral("完了"), 20000);
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_COMPARE(QApplication::focusWidget(), view->focusProxy());
+
+        QVERIFY(::kill(pid_t(view->page()->renderProcessPid()), SIGKILL) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(site.Status(), Ended(), 20000);
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused && (focused == view || view->isAncestorOf(focused)));
+        QTest::keyClick(focused, key, modifiers);
+        QTRY_COMPARE_WITH_TIMEOUT(site.Status(), QStringLiteral("完了"), 20000);
+        QVERIFY(view->page()->renderProcessPid() > 0);
+        QVERIFY(site.Shows("b"));
     }
 };
 
