@@ -13,6 +13,7 @@
 #include "platform/web_engine/page_origins.h"
 #include "platform/web_engine/page_reach.h"
 #include "platform/web_engine/reload_place.h"
+#include "platform/web_engine/script_boxes.h"
 #include "platform/web_engine/user_acts.h"
 #include "settings/profile_place.h"
 
@@ -148,7 +149,15 @@ WebBrowserView::WebBrowserView(DesktopServices& desktop, QObject* parent)
     });
     connect(links, &PageLinks::FolderClicked, this, &BrowserView::FolderLinkClicked);
 
-    health_ = new PageHealth(view_->page());
+    auto* boxes = static_cast<JapanesePage*>(view_->page())->Boxes();
+    health_ = new PageHealth(view_->page(), boxes);
+    connect(boxes, &ScriptBoxes::Refusing, this, [this] {
+        const QString text = QStringLiteral("このページはメッセージを次々に表示しようとするため、これ以上は表示しません。"
+                                            "ほかのファイルを開くか「更新」で、また表示します");
+        if (!pageLoading_.isEmpty())
+            saidWhileLoading_ = text;
+        Settle(text);
+    });
     // Said while it lasts; what the page's loading came to is said again once it answers.
     connect(health_, &PageHealth::Hangs, this, [this] {
         emit StatusTextChange(QStringLiteral("ページが応答していません。ほかのファイルを開くか、「一つ前へ」「一つ後ろへ」"
