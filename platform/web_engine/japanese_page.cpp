@@ -3,6 +3,8 @@
 #include "platform/browser/local_address.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/japanese/title_room.h"
+#include "platform/web_engine/page_scripts.h"
+#include "platform/web_engine/script_boxes.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -10,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineView>
@@ -22,33 +25,51 @@ QWidget* OwnerOf(QWebEnginePage* page)
     return view ? view->window() : nullptr;
 }
 
-// A box with the page's words as they are written, never taken for markup.
-QMessageBox::StandardButton Ask(QWebEnginePage* page, const QString& text, QMessageBox::StandardButtons buttons)
+// A box with the page's words as they are written, never taken for markup; nothing when the page
+// may not have one.
+std::optional<QMessageBox::StandardButton> Ask(QWebEnginePage* page, ScriptBoxes& boxes, const QString& text,
+                                               QMessageBox::StandardButtons buttons)
 {
     QMessageBox box(QMessageBox::NoIcon, DesktopServices::ApplicationTitle(), text, buttons, OwnerOf(page));
     box.setTextFormat(Qt::PlainText);
     platform::MakeRoomForTitle(box);
-    return QMessageBox::StandardButton(box.exec());
+    const std::optional<int> answer = boxes.Answer(box, OwnerOf(page));
+    if (!answer)
+        return std::nullopt;
+    return QMessageBox::StandardButton(*answer);
 }
 
 }  // namespace
 
-JapanesePage::JapanesePage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+JapanesePage::JapanesePage(QWebEngineProfile* profile, QObject* parent)
+    : QWebEnginePage(profile, parent), boxes_(new ScriptBoxes(this))
+{
+    // Said before anything of the document's own can run, and by the same way its boxes are
+    // asked for, so that it comes before them.
+    secret_ = QString::number(QRandomGenerator::system()->generate64(), 36) +
+              QString::number(QRandomGenerator::system()->generate64(), 36);
+    AddPageScript(this, QStringLiteral("sorvane-document-begins"), QWebEngineScript::ApplicationWorld, false,
+                  QStringLiteral("console.log('%1')").arg(secret_));
+}
 
-void JapanesePage::javaScriptAlert(const QUrl&, const QString& msg) { Ask(this, msg, QMessageBox::Ok); }
+// A box refused goes as the user's quickest answer would: passed, not confirmed, nothing typed.
+void JapanesePage::javaScriptAlert(const QUrl&, const QString& msg) { Ask(this, *boxes_, msg, QMessageBox::Ok); }
 
 bool JapanesePage::javaScriptConfirm(const QUrl&, const QString& msg)
 {
-    return Ask(this, msg, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    return Ask(this, *boxes_, msg, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 bool JapanesePage::javaScriptPrompt(const QUrl&, const QString& msg, const QString& defaultValue, QString* result)
 {
-    bool ok = false;
-    const QString typed = QInputDialog::getText(OwnerOf(this), DesktopServices::ApplicationTitle(), msg,
-                                                QLineEdit::Normal, defaultValue, &ok);
+    QInputDialog box(OwnerOf(this));
+    box.setWindowTitle(DesktopServices::ApplicationTitle());
+    box.setLabelText(msg);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setTextValue(defaultValue);
+    const bool ok = boxes_->Answer(box, OwnerOf(this)) == QDialog::Accepted;
     if (ok && result)
-        *result = typed;
+        *result = box.textValue();
     return ok;
 }
 
@@ -57,6 +78,11 @@ bool JapanesePage::javaScriptPrompt(const QUrl&, const QString& msg, const QStri
 void JapanesePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                            int lineNumber, const QString& sourceID)
 {
+    // No page knows the secret, which lives only in the program's world.
+    if (message == secret_) {
+        boxes_->DocumentBegins();
+        return;
+    }
     if (sourceID.startsWith(QLatin1String("chrome-error:")) || (tap_ && tap_(message, sourceID)))
         return;
     QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceID);

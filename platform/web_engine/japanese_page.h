@@ -10,6 +10,7 @@ class QAction;
 class QKeySequence;
 class QMenu;
 class QWebEngineView;
+class ScriptBoxes;
 
 class JapanesePage : public QWebEnginePage {
     Q_OBJECT
@@ -19,6 +20,9 @@ public:
     // Messages of the page's console that the program takes for itself (message, source); those
     // it takes go nowhere else.
     void setConsoleTap(std::function<bool(const QString&, const QString&)> tap) { tap_ = std::move(tap); }
+
+    // The boxes of the page's script: which come up, and the one that is up.
+    ScriptBoxes* Boxes() const { return boxes_; }
 
 protected:
     void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
@@ -30,6 +34,8 @@ protected:
 
 private:
     std::function<bool(const QString&, const QString&)> tap_;
+    ScriptBoxes* boxes_;
+    QString secret_;  // marks the program's own word that a document has begun
 };
 
 // Names key beside the menu's entry, as menus do; the window's own key does the work.

@@ -1,5 +1,7 @@
 #include "platform/web_engine/page_health.h"
 
+#include "platform/web_engine/script_boxes.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QWebEngineLoadingInfo>
@@ -76,7 +78,7 @@ bool EndProcess(qint64 pid)
 
 }  // namespace
 
-PageHealth::PageHealth(QWebEnginePage* page) : QObject(page), page_(page)
+PageHealth::PageHealth(QWebEnginePage* page, ScriptBoxes* boxes) : QObject(page), page_(page), boxes_(boxes)
 {
     every_.setInterval(kAskEveryMs);
     connect(&every_, &QTimer::timeout, this, &PageHealth::Look);
@@ -101,6 +103,8 @@ PageHealth::PageHealth(QWebEnginePage* page) : QObject(page), page_(page)
 
 void PageHealth::Leave(const std::function<void()>& move)
 {
+    if (boxes_)
+        boxes_->Leaving();
     if (stopping_) {
         move_ = move;  // made once the renderer has ended, the latest of the user's moves
         return;
@@ -122,6 +126,7 @@ void PageHealth::Ask()
     asked_.start();
     askedOf_ = page_->renderProcessPid();
     usedWhenAsked_ = ProcessorMs(askedOf_);
+    refusedWhenAsked_ = boxes_ ? boxes_->Refused() : 0;
     page_->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
                          [self = QPointer<PageHealth>(this), round = round_](const QVariant&) {
                              if (self && self->round_ == round)
@@ -143,7 +148,7 @@ void PageHealth::Look()
         return;
     // A box, the page's own or the program's about the page (an address to open, a print), holds
     // the page until the user answers it: waiting, not hung.
-    if (QApplication::activeModalWidget()) {
+    if (QApplication::activeModalWidget() || (boxes_ && boxes_->Up())) {
         ++round_;
         asked_.invalidate();
         return;
@@ -185,6 +190,10 @@ void PageHealth::Look()
 
 bool PageHealth::Busy(qint64 waited) const
 {
+    // A page asking for box after box runs its script, however little of the processor each
+    // refusal takes.
+    if (boxes_ && boxes_->Refused() != refusedWhenAsked_)
+        return true;
     const qint64 pid = page_->renderProcessPid();
     const std::optional<qint64> used = ProcessorMs(pid);
     if (!used || !usedWhenAsked_)

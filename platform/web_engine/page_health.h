@@ -12,11 +12,14 @@
 #include <optional>
 
 class QWebEnginePage;
+class ScriptBoxes;
 
 class PageHealth : public QObject {
     Q_OBJECT
 public:
-    explicit PageHealth(QWebEnginePage* page);
+    // boxes, when given, are the page's script's: one up holds the page, and the user's move
+    // closes it.
+    explicit PageHealth(QWebEnginePage* page, ScriptBoxes* boxes = nullptr);
 
     // Does move, the user's way to another page or to the same one anew. When the renderer does
     // not answer (already, or within the patience for a move), it is ended and move done once more.
@@ -53,11 +56,13 @@ private:
     void Terminated();
 
     QWebEnginePage* const page_;
+    ScriptBoxes* const boxes_;
     QTimer every_;
     QTimer patience_;
     QElapsedTimer asked_;  // the oldest question not answered yet
     qint64 askedOf_ = 0;   // the renderer asked, and the processor time it had used by then
     std::optional<qint64> usedWhenAsked_;
+    quint64 refusedWhenAsked_ = 0;  // boxes the page had been refused by then
     quint64 round_ = 0;    // questions of an earlier document are not waited for
     bool hangs_ = false;
     bool ended_ = false;

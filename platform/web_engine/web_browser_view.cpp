@@ -13,9 +13,11 @@
 #include "platform/web_engine/page_origins.h"
 #include "platform/web_engine/page_reach.h"
 #include "platform/web_engine/reload_place.h"
+#include "platform/web_engine/script_boxes.h"
 #include "platform/web_engine/user_acts.h"
 #include "settings/profile_place.h"
 
+#include <QApplication>
 #include <QLocale>
 #include <QOpenGLWidget>
 #include <QWebEngineHistory>
@@ -91,6 +93,18 @@ WebBrowserView::WebBrowserView(DesktopServices& desktop, QObject* parent)
     openGlFromTheStart->hide();
     HideDrawingWindowsFromReaders(view_);
 
+    // The engine draws the page in a child of the view that goes with the page's renderer. The
+    // focus it held went nowhere, and the window's keys for the page, F5 the first, with it: a
+    // reader could no longer reload the page that ended. The view keeps the focus instead, and
+    // hands it on to the next child once a renderer is back.
+    connect(qApp, &QApplication::focusChanged, view_, [this](QWidget* old, QWidget* now) {
+        if (now || !old || !view_->isAncestorOf(old))
+            return;
+        QMetaObject::invokeMethod(view_, [this] {
+            if (!QApplication::focusWidget() && view_->isVisible() && view_->window()->isActiveWindow())
+                view_->setFocus(Qt::OtherFocusReason);
+        }, Qt::QueuedConnection);
+    });
     connect(view_, &QWebEngineView::urlChanged, this, [this](const QUrl& url) { emit LocationChange(LocationOf(url)); });
     connect(view_, &QWebEngineView::titleChanged, this,
             [this](const QString& title) { emit TitleChange(CaptionOf(title, view_->url())); });
@@ -135,7 +149,15 @@ WebBrowserView::WebBrowserView(DesktopServices& desktop, QObject* parent)
     });
     connect(links, &PageLinks::FolderClicked, this, &BrowserView::FolderLinkClicked);
 
-    health_ = new PageHealth(view_->page());
+    auto* boxes = static_cast<JapanesePage*>(view_->page())->Boxes();
+    health_ = new PageHealth(view_->page(), boxes);
+    connect(boxes, &ScriptBoxes::Refusing, this, [this] {
+        const QString text = QStringLiteral("このページはメッセージを次々に表示しようとするため、これ以上は表示しません。"
+                                            "ほかのファイルを開くか「更新」で、また表示します");
+        if (!pageLoading_.isEmpty())
+            saidWhileLoading_ = text;
+        Settle(text);
+    });
     // Said while it lasts; what the page's loading came to is said again once it answers.
     connect(health_, &PageHealth::Hangs, this, [this] {
         emit StatusTextChange(QStringLiteral("ページが応答していません。ほかのファイルを開くか、「一つ前へ」「一つ後ろへ」"

@@ -44,9 +44,22 @@ public:
     }
 
 private:
+    // The modal dialog up, or else one shown on its own, as a page's boxes are, which hold the
+    // page and not the window.
+    static Dialog* Up()
+    {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            return qobject_cast<Dialog*>(modal);
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<Dialog*>(window); dialog && dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
+    }
+
     void Look()
     {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        Dialog* dialog = Up();
         if (!dialog || !dialog->isVisible())
             return;
         if (dialog != current_) {
