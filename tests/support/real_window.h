@@ -7,7 +7,10 @@
 #include "platform/web_engine/web_browser_view.h"
 #include "settings/pub_mod.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
+#include <QWebEngineView>
 
 // Started in folder, where its sorvy.ini would be too, with commandLine.
 struct RealWindow {
@@ -29,6 +32,16 @@ struct RealWindow {
         return QTest::qWaitFor([this] { return window.isActiveWindow(); });
     }
     QString Caption(const QString& title) const { return title + QStringLiteral(" - [Sorvane v1.1a]"); }
+    // As a user does: the pointer onto the point of the page, and a click there.
+    void ClickPage(QPoint at)
+    {
+        QWidget* page = brow.Engine()->focusProxy();
+        for (const QPointF to : {QPointF(600, 500), QPointF(at)}) {
+            QMouseEvent move(QEvent::MouseMove, to, page->mapToGlobal(to), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(page, &move);
+        }
+        QTest::mouseClick(page, Qt::LeftButton, {}, at);
+    }
 
     FakeDesktopServices desktop;
     WebBrowserView brow{desktop};

@@ -106,15 +106,12 @@ public:
         return true;
     }
 
+    // A click on the page, and the pointer away again, so that the status line no longer shows
+    // the link it was on.
     void ClickAt(QPoint at)
     {
+        real_.ClickPage(at);
         QWidget* page = real_.brow.Engine()->focusProxy();
-        for (const QPointF to : {QPointF(700, 500), QPointF(at)}) {
-            QMouseEvent move(QEvent::MouseMove, to, page->mapToGlobal(to), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(page, &move);
-        }
-        QTest::mouseClick(page, Qt::LeftButton, {}, at);
-        // Away again, so that the status line no longer shows the link under the pointer.
         const QPointF away(700, 500);
         QMouseEvent move(QEvent::MouseMove, away, page->mapToGlobal(away), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(page, &move);

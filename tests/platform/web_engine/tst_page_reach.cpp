@@ -35,24 +35,13 @@ std::unique_ptr<RealWindow> Shown(const QString& folder, const QString& path)
     return real;
 }
 
-// As a user does: onto the point, and a click there.
-void ClickAt(RealWindow& real, QPoint at)
-{
-    QWidget* page = real.brow.Engine()->focusProxy();
-    for (const QPointF to : {QPointF(600, 500), QPointF(at)}) {
-        QMouseEvent move(QEvent::MouseMove, to, page->mapToGlobal(to), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(page, &move);
-    }
-    QTest::mouseClick(page, Qt::LeftButton, {}, at);
-}
-
 // The user's input, as a row names it: "click" at 20, 20; "enter", a click into the field there
 // and Enter; "return", "space" or "pagedown" on whatever has the focus.
 void GiveInput(RealWindow& real, const QString& input)
 {
     QWidget* page = real.brow.Engine()->focusProxy();
     if (input == u"click" || input == u"enter")
-        ClickAt(real, QPoint(20, 20));
+        real.ClickPage(QPoint(20, 20));
     if (input == u"enter")
         QTest::keyClick(page, Qt::Key_Return);
     else if (input == u"return")
@@ -363,7 +352,7 @@ private slots:
         const auto real = Shown(site_.path(), site_.filePath(QStringLiteral("page.htm")));
         QVERIFY(real);
         real->desktop.yesNoAnswers = {true};
-        ClickAt(*real, QPoint(20, 20));
+        real->ClickPage(QPoint(20, 20));
         QTRY_COMPARE_WITH_TIMEOUT(real->window.Label1->text(),
                                   QStringLiteral("ページのスクリプトが開こうとした https://example.com/next を止めました"), 20000);
         QCOMPARE(real->brow.Engine()->title(), QStringLiteral("next"));
@@ -409,7 +398,7 @@ private slots:
                               ">go</a>"));
         const auto real = Shown(site_.path(), site_.filePath(QStringLiteral("page.htm")));
         QVERIFY(real);
-        ClickAt(*real, QPoint(20, 20));
+        real->ClickPage(QPoint(20, 20));
         status.replace(QStringLiteral("%D"), site_.path()).replace(QStringLiteral("%O"), dir_->path());
         if (status == u"完了")
             QTRY_VERIFY_WITH_TIMEOUT(real->brow.LocationURL().endsWith(link), 20000);
@@ -442,7 +431,7 @@ private slots:
         const auto real = Shown(site_.path(), site_.filePath(QStringLiteral("page.htm")));
         QVERIFY(real);
         real->desktop.yesNoAnswers = {true};
-        ClickAt(*real, QPoint(20, 20));
+        real->ClickPage(QPoint(20, 20));
         QTRY_COMPARE_WITH_TIMEOUT(real->window.Label1->text(), status, 20000);
         QVERIFY(real->desktop.questions.empty());
         QVERIFY(real->desktop.addresses.isEmpty());
@@ -467,7 +456,7 @@ private slots:
         QVERIFY(WriteFile(site_.filePath(QStringLiteral("page.htm")), kStyle + "<a href='" + address + "'>go</a>"));
         const auto real = Shown(site_.path(), site_.filePath(QStringLiteral("page.htm")));
         QVERIFY(real);
-        ClickAt(*real, QPoint(20, 20));
+        real->ClickPage(QPoint(20, 20));
         if (asked) {
             QTRY_COMPARE_WITH_TIMEOUT(int(real->desktop.questions.size()), 1, 20000);
             const QStringList lines = real->desktop.questions.front().prompt.split(QStringLiteral("\r\n"));
