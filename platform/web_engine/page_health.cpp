@@ -1,5 +1,7 @@
 #include "platform/web_engine/page_health.h"
 
+#include "platform/browser/local_address.h"
+#include "platform/paths/native_path.h"
 #include "platform/web_engine/script_boxes.h"
 
 #include <QApplication>
@@ -7,6 +9,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -91,6 +94,12 @@ PageHealth::PageHealth(QWebEnginePage* page, ScriptBoxes* boxes) : QObject(page)
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         if (stopping_)
             return;
+        loading_ = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+        if (loading_) {
+            const std::optional<NativeStatus> file =
+                OnThisMachine(info.url()) ? StatusOf(LocalPathOf(info.url())) : std::nullopt;
+            loadExtraMs_ = file && file->file ? file->size / (1024 * 1024) * kLoadingMsPerMiB : 0;
+        }
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
             ended_ = false;  // the engine starts a renderer for it
         else if (info.status() != QWebEngineLoadingInfo::LoadStoppedStatus)
@@ -99,12 +108,22 @@ PageHealth::PageHealth(QWebEnginePage* page, ScriptBoxes* boxes) : QObject(page)
         asked_.invalidate();
         Look();
     });
+    // A page read on is answering, however long each piece keeps its renderer from answering.
+    connect(page, &QWebEnginePage::loadProgress, this, [this](int) {
+        if (!loading_ || stopping_ || !asked_.isValid())
+            return;
+        ++round_;
+        asked_.invalidate();
+        if (std::exchange(hangs_, false))
+            emit AnswersAgain();
+    });
 }
 
 void PageHealth::Leave(const std::function<void()>& move)
 {
     if (boxes_)
         boxes_->Leaving();
+    leftExtraMs_ = loading_ ? loadExtraMs_ : 0;
     if (stopping_) {
         move_ = move;  // made once the renderer has ended, the latest of the user's moves
         return;
@@ -164,22 +183,25 @@ void PageHealth::Look()
         Ask();
     }
     const qint64 waited = asked_.elapsed();
+    // The page's own load; for the user's move, also that of the page being left.
+    const qint64 extra = std::max(move_ ? leftExtraMs_ : 0, loading_ ? loadExtraMs_ : 0);
+    const qint64 movePatience = kMovePatienceMs + extra;
     if (waited >= kMovePatienceMs && !Busy(waited)) {
         // Alive but waiting on something else (the machine, the program): asked anew, so that a
         // script that starts to loop later is measured from then on.
         ++round_;
         Ask();
         if (move_)
-            patience_.start(kMovePatienceMs + 1);
+            patience_.start(int(movePatience) + 1);
         return;
     }
-    if (move_ && waited >= kMovePatienceMs) {
+    if (move_ && waited >= movePatience) {
         Stop();
         return;
     }
-    if (waited < kPatienceMs) {
+    if (waited < kPatienceMs + extra) {
         if (move_)
-            patience_.start(int(kMovePatienceMs - waited) + 1);
+            patience_.start(int(movePatience - waited) + 1);
         return;
     }
     if (!hangs_) {

@@ -34,6 +34,13 @@ public:
     // The user leaving the page waits less: ending a page that was only busy costs nothing the
     // user wants, and the move is made again at once.
     static constexpr int kMovePatienceMs = 600;
+    // A page still loading is working through its file, and one piece of that work (laying out
+    // a long note anew as more of it comes) keeps its renderer from answering the longer, the
+    // larger the file: many seconds for a note of a few megabytes on a busy machine. Each step
+    // of its load counts as an answer, and between steps it is given this much more patience for
+    // each MiB of its file, also when the user leaves it: ending it would throw away work that
+    // is going on. A small page that loops while it loads gets none.
+    static constexpr int kLoadingMsPerMiB = 6000;
     // A renderer that spends at least this share of the time waited on the processor is busy:
     // a looping script takes all of one core, half of it on a machine as busy again.
     static constexpr int kBusyPercent = 40;
@@ -68,4 +75,7 @@ private:
     bool ended_ = false;
     bool stopping_ = false;
     std::function<void()> move_;  // the move made while it was not yet known to be taken
+    bool loading_ = false;        // the page's load is under way
+    qint64 loadExtraMs_ = 0;      // and the patience its size earns it
+    qint64 leftExtraMs_ = 0;      // that of the page the user last left, while it loaded
 };

@@ -1,5 +1,6 @@
 // A page that misbehaves never traps the view, on the real engine under a real X server: a script
-// that never yields, a renderer that ends, a page that opens box after box.
+// that never yields, a renderer that ends, a page that opens box after box; and a page that is
+// only slow is never taken for one that hangs.
 
 #include "answer_dialog.h"
 #include "fixture_files.h"
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -27,6 +29,19 @@ QString Hangs() { return QStringLiteral("ページが応答していません。
 QString Ended() { return QStringLiteral("ページを表示していたプロセスが終了したため、ページを表示できなくなりました。「更新」で表示し直します"); }
 QString Refusing() { return QStringLiteral("このページはメッセージを次々に表示しようとするため、これ以上は表示しません。ほかのファイルを開くか「更新」で、また表示します"); }
 
+// A note of plain text too large to be laid out in a moment, as a long log or a book is: four
+// megabytes take the engine half a minute on a busy machine of two cores, many seconds of it at
+// a time without a word.
+bool LargeNote(QByteArray& note, int megabytes)
+{
+    const QByteArray line = QStringLiteral("長い覚え書きの一行、まだ続きます。0123456789\n").toUtf8();
+    note.reserve(megabytes * 1024 * 1024 + line.size());
+    while (note.size() < megabytes * 1024 * 1024)
+        note += line;
+    return note.endsWith('\n');
+}
+
+// A site of two pages whose file list shows pages, started on first.
 // Pages of a test's own are written with the rest, before the file list reads the folder: one
 // written later may not be listed yet when the test enters it.
 struct Site {
@@ -36,7 +51,7 @@ struct Site {
             WriteFile(folder.filePath(name), content);
         WriteFile(folder.filePath(QStringLiteral("loop.htm")), kLooping);
         WriteFile(folder.filePath(QStringLiteral("b.htm")), QByteArrayLiteral("<title>b</title><p>ふつう"));
-        WriteFile(folder.filePath(QStringLiteral("sorvy.ini")), QByteArrayLiteral("[Extension]\r\nNumExt=0\r\nExt0=1,htm\r\n"));
+        WriteFile(folder.filePath(QStringLiteral("sorvy.ini")), QByteArrayLiteral("[Extension]\r\nNumExt=1\r\nExt0=1,htm\r\nExt1=1,txt\r\n"));
         real = std::make_unique<RealWindow>(folder.path(), folder.filePath(first));
     }
     QString Path(const char* name) const { return folder.filePath(QLatin1String(name)); }
@@ -172,6 +187,47 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(site.Status(), QStringLiteral("完了"), 20000);
         QVERIFY(view->page()->renderProcessPid() > 0);
         QVERIFY(site.Shows("b"));
+    }
+
+    // A large note takes long to load and longer on a busy machine; meanwhile it is never said to
+    // hang, and leaving it ends nothing.
+    void largeNoteIsNeverTakenToHang_data()
+    {
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("shown to its end") << false;
+        QTest::newRow("left for another file while it loads") << true;
+    }
+    void largeNoteIsNeverTakenToHang()
+    {
+        QFETCH(bool, leave);
+        QByteArray note;
+        QVERIFY(LargeNote(note, 4));
+        Site site(QStringLiteral("b.htm"), {{QStringLiteral("large.txt"), note}});
+        QVERIFY(QFileInfo(site.Path("large.txt")).size() == note.size());
+        QVERIFY(site.real->ShowActive());
+        QWebEnginePage* page = site.real->brow.Engine()->page();
+        QTRY_VERIFY_WITH_TIMEOUT(site.Shows("b"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(site.Status(), QStringLiteral("完了"), 20000);
+        QSignalSpy statuses(&site.real->brow, &BrowserView::StatusTextChange);
+        QSignalSpy ended(page, &QWebEnginePage::renderProcessTerminated);
+
+        site.Enter("large.txt");
+        // Well under way: the engine has the first of the note and reads on.
+        QTRY_VERIFY_WITH_TIMEOUT(site.Status().contains(QStringLiteral("を開いています")) &&
+                                     !site.Status().endsWith(QStringLiteral(" 0%")),
+                                 30000);
+        const qint64 renderer = page->renderProcessPid();
+        if (leave) {
+            site.Enter("b.htm");
+            QTRY_VERIFY_WITH_TIMEOUT(site.Shows("b") && site.Status() == QStringLiteral("完了"), 120000);
+            QCOMPARE(page->renderProcessPid(), renderer);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(site.Status(), QStringLiteral("完了"), 180000);
+        }
+        QCOMPARE(ended.size(), 0);
+        for (const QVariantList& status : statuses)
+            QVERIFY2(status.first().toString() != Hangs(), "a page that loads was said to hang");
+        QVERIFY(site.real->desktop.messages.empty());
     }
 
     // A page that opens box after box gets no more once a couple have been answered in a row,
