@@ -4,8 +4,10 @@
 
 #include "platform/paths/native_path.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <memory>
 
 class RemovableTemporaryDir : public QTemporaryDir {
 public:
@@ -18,3 +20,14 @@ public:
         }
     }
 };
+
+// A folder "site" in a temporary folder of its own, whose folder above holds what lies outside
+// the site; false when either cannot be made.
+inline bool MakeSiteFolder(std::unique_ptr<RemovableTemporaryDir>& dir, QDir& site)
+{
+    dir = std::make_unique<RemovableTemporaryDir>();
+    if (!dir->isValid() || !QDir(dir->path()).mkdir(QStringLiteral("site")))
+        return false;
+    site = QDir(dir->filePath(QStringLiteral("site")));
+    return true;
+}

@@ -174,10 +174,7 @@ class TestPageReach : public QObject {
 private slots:
     void init()
     {
-        dir_ = std::make_unique<RemovableTemporaryDir>();
-        QVERIFY(dir_->isValid());
-        QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("site")));
-        site_ = QDir(dir_->filePath(QStringLiteral("site")));
+        QVERIFY(MakeSiteFolder(dir_, site_));
         MakeKit(site_);
     }
 
