@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineView>
@@ -46,8 +45,7 @@ JapanesePage::JapanesePage(QWebEngineProfile* profile, QObject* parent)
 {
     // Said before anything of the document's own can run, and by the same way its boxes are
     // asked for, so that it comes before them.
-    secret_ = QString::number(QRandomGenerator::system()->generate64(), 36) +
-              QString::number(QRandomGenerator::system()->generate64(), 36);
+    secret_ = ScriptSecret();
     AddPageScript(this, QStringLiteral("sorvane-document-begins"), QWebEngineScript::ApplicationWorld, false,
                   QStringLiteral("console.log('%1')").arg(secret_));
 }

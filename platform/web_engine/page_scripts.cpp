@@ -1,5 +1,6 @@
 #include "platform/web_engine/page_scripts.h"
 
+#include <QRandomGenerator>
 #include <QWebEnginePage>
 #include <QWebEngineScriptCollection>
 
@@ -13,4 +14,10 @@ void AddPageScript(QWebEnginePage* page, const QString& name, QWebEngineScript::
     script.setRunsOnSubFrames(frames);
     script.setSourceCode(source);
     page->scripts().insert(script);
+}
+
+QString ScriptSecret()
+{
+    return QString::number(QRandomGenerator::system()->generate64(), 36) +
+           QString::number(QRandomGenerator::system()->generate64(), 36);
 }

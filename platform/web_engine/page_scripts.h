@@ -10,3 +10,7 @@ class QWebEnginePage;
 // where no script of the page's reaches), in its frames too when frames is set.
 void AddPageScript(QWebEnginePage* page, const QString& name, QWebEngineScript::ScriptWorldId world, bool frames,
                    const QString& source);
+
+// A word no page can guess, for the program's scripts to mark what they tell the program through
+// the page's console.
+QString ScriptSecret();

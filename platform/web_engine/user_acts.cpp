@@ -3,7 +3,6 @@
 #include "platform/browser/local_address.h"
 #include "platform/web_engine/page_scripts.h"
 
-#include <QRandomGenerator>
 #include <QTimer>
 #include <QWebEnginePage>
 
@@ -105,8 +104,7 @@ bool Same(const QUrl& a, const QUrl& b, bool form)
 
 UserActs::UserActs(QWebEnginePage* page) : QObject(page)
 {
-    secret_ = QString::number(QRandomGenerator::system()->generate64(), 36) +
-              QString::number(QRandomGenerator::system()->generate64(), 36);
+    secret_ = ScriptSecret();
     AddPageScript(page, QStringLiteral("sorvane-note-acts"), QWebEngineScript::ApplicationWorld, true,
                   QString::fromUtf8(kNoteActs).replace(QLatin1String("@SECRET@"), secret_));
 }
