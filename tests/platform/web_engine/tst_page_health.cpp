@@ -181,9 +181,14 @@ private slots:
 
         QVERIFY(::kill(pid_t(view->page()->renderProcessPid()), SIGKILL) == 0);
         QTRY_COMPARE_WITH_TIMEOUT(site.Status(), Ended(), 20000);
-        QWidget* focused = QApplication::focusWidget();
-        QVERIFY(focused && (focused == view || view->isAncestorOf(focused)));
-        QTest::keyClick(focused, key, modifiers);
+        // The focus comes back to the view once the engine has let go of the child that drew the
+        // ended page, which may be after the status line has said so.
+        const auto inView = [view] {
+            QWidget* focused = QApplication::focusWidget();
+            return focused && (focused == view || view->isAncestorOf(focused));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(inView(), 10000);
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
         QTRY_COMPARE_WITH_TIMEOUT(site.Status(), QStringLiteral("完了"), 20000);
         QVERIFY(view->page()->renderProcessPid() > 0);
         QVERIFY(site.Shows("b"));
